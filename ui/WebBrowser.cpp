@@ -315,6 +315,10 @@ void WebBrowser::Navigate(const QString& address) {
 }
 
 void WebBrowser::onAnchorClicked(const QUrl& link) {
+    if (link.scheme().compare(QLatin1String("qob"), Qt::CaseInsensitive) == 0) {
+        emit gameLinkActivated(link.path());
+        return;
+    }
     const QUrl target = m_pageUrl.isEmpty() ? link : m_pageUrl.resolved(link);
     if (target.isRelative()) return;
     if (target.hasFragment() && !m_pageUrl.isEmpty() &&

@@ -18,7 +18,8 @@ namespace qob {
 
 // The side panel that shows the help pages and the score website (WebBrowser1). It shows
 // local HTML files and http/https pages, follows the links a page holds inside itself, and
-// shows a short page of its own when a page cannot be loaded. A page from the web is
+// shows a short page of its own when a page cannot be loaded. Links "qob:NAME" are the
+// game's own and go to the window (gameLinkActivated). A page from the web is
 // bounded before it is laid out (MarkupLimits, DocumentLimits), with a notice at its top
 // when something had to be left out, and its images are decoded within a budget; every
 // page comes in a document of its own, which goes, images and all, with the next page.
@@ -60,6 +61,9 @@ class WebBrowser : public QTextBrowser {
     // A navigation ended with the page shown (ok) or the panel's error page (not ok).
     // A navigation replaced by a newer one ends without this signal.
     void pageLoaded(const QString& address, bool ok);
+    // A link to the game itself, "qob:NAME" (qob:challenge, qob:local-scores), was
+    // followed: the window decides what it does; the panel shows no page for it.
+    void gameLinkActivated(const QString& name);
 
   protected:
     QVariant loadResource(int type, const QUrl& name) override;

@@ -139,6 +139,8 @@ class WebBrowserTest : public QObject {
 
     void followsLinksInsidePanel_data();
     void followsLinksInsidePanel();
+    void gameLinksGoToTheWindow_data();
+    void gameLinksGoToTheWindow();
     void newerNavigationWins_data();
     void newerNavigationWins();
     void addressReachesServerUnchanged_data();
@@ -521,6 +523,35 @@ void WebBrowserTest::followsLinksInsidePanel() {
     } else {
         QCOMPARE(m_browser->currentAddress(), second);
     }
+}
+
+void WebBrowserTest::gameLinksGoToTheWindow_data() {
+    QTest::addColumn<bool>("startOnWeb");
+    QTest::newRow("local page") << false;
+    QTest::newRow("web page") << true;
+}
+
+void WebBrowserTest::gameLinksGoToTheWindow() {
+    QFETCH(bool, startOnWeb);
+    const QByteArray start =
+        utf8Page(QStringLiteral("第一页"),
+                 QStringLiteral("<p><a href=\"qob:challenge\">今天的挑战</a></p>"));
+    m_server->setPage("/qob/start.htm", start);
+    m_browser->Navigate(startOnWeb ? m_server->baseUrl() + QStringLiteral("/qob/start.htm")
+                                   : writeFile(QStringLiteral("help/start.htm"), start));
+    QVERIFY(waitForLoads(1));
+    const QString shown = m_browser->currentAddress();
+    QSignalSpy links(m_browser.get(), &WebBrowser::gameLinkActivated);
+    m_server->clearRequests();
+
+    clickLink(QStringLiteral("今天的挑战"));
+
+    QCOMPARE(links.size(), 1);
+    QCOMPARE(links.at(0).at(0).toString(), QStringLiteral("challenge"));
+    // The page stays; nothing was asked of any server.
+    QCOMPARE(m_loaded->size(), 1);
+    QCOMPARE(m_browser->currentAddress(), shown);
+    QVERIFY(m_server->requestTargets().isEmpty());
 }
 
 void WebBrowserTest::newerNavigationWins_data() {
