@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ChallengeSeeds.h"
+#include "CodePage936.h"
 #include "Game.h"
 #include "Pages.h"
 #include "PlayedGame.h"
@@ -99,22 +100,28 @@ const std::string& challengeRecord() {
     return record;
 }
 
+// A record as it arrives: read once, then checked.
+RecordVerdict readAndCheck(const std::string& bytes) {
+    const PublishedRecord record(bytes);
+    return checkScoreRecord(record, kNow, challengeOf);
+}
+
 void BM_CheckScoreRecord(benchmark::State& state) {
-    const std::string& record = sportRecord();
+    const std::string bytes = toCodePage936(sportRecord());
     for (auto _ : state)
-        benchmark::DoNotOptimize(checkScoreRecord(record, kNow, challengeOf));
+        benchmark::DoNotOptimize(readAndCheck(bytes));
 }
 BENCHMARK(BM_CheckScoreRecord);
 
 // A daily challenge: its seed made from the key, and the game replayed on the site's draws.
 void BM_CheckChallengeRecord(benchmark::State& state) {
-    const std::string& record = challengeRecord();
-    const RecordVerdict verdict = checkScoreRecord(record, kNow, challengeOf);
-    if (!verdict.record || verdict.record->proof != Proof::Replayed)
+    const std::string bytes = toCodePage936(challengeRecord());
+    const RecordVerdict verdict = readAndCheck(bytes);
+    if (!verdict.accepted || verdict.proof != Proof::Replayed)
         state.SkipWithError(("not replayed: " + verdict.reason).c_str());
-    state.counters["record_bytes"] = static_cast<double>(record.size());
+    state.counters["record_bytes"] = static_cast<double>(bytes.size());
     for (auto _ : state)
-        benchmark::DoNotOptimize(checkScoreRecord(record, kNow, challengeOf));
+        benchmark::DoNotOptimize(readAndCheck(bytes));
 }
 BENCHMARK(BM_CheckChallengeRecord)->Unit(benchmark::kMicrosecond);
 

@@ -4,7 +4,6 @@
 #include <netinet/in.h>
 
 #include "ChallengeSeeds.h"
-#include "CodePage936.h"
 #include "GameState.h"
 #include "RecordChecks.h"
 #include "RecordExtras.h"
@@ -212,18 +211,17 @@ HttpResponse Site::publish(const HttpRequest& request, std::string_view query) {
                            std::to_string(settings_.publicationsPerMinute) +
                            " 次，请过一会儿再试。");
 
-        const std::optional<std::string> bytes = percentDecode(*raw);
+        std::optional<std::string> bytes = percentDecode(*raw);
         if (!bytes) return refusal("记录在网址中的编码不对：“%”后面应是两位十六进制数。");
         if (bytes->size() > kScoreRecordLimit) return refusal(tooLarge());
-        RecordVerdict verdict =
-            checkScoreRecord(fromCodePage936(*bytes), now,
-                             [this](const std::string& day) { return challengeOf(day); });
-        if (!verdict.record) return refusal(verdict.reason);
+        const PublishedRecord record(std::move(*bytes));
+        const RecordVerdict verdict = checkScoreRecord(
+            record, now, [this](const std::string& day) { return challengeOf(day); });
+        if (!verdict.accepted) return refusal(verdict.reason);
 
-        const CheckedRecord& record = *verdict.record;
-        const RecordValues& v = record.values;
+        const RecordValues& v = *record.parse.values;
         ScoreEntry entry;
-        entry.seal = record.seal;
+        entry.seal = record.seal();
         entry.gameMode = v.gameMode;
         entry.totalScore = v.totalScore;
         entry.moveScore = v.moveScore;
@@ -234,9 +232,9 @@ HttpResponse Site::publish(const HttpRequest& request, std::string_view query) {
         entry.gameId = v.gameID;
         entry.startedAt = sortableText(v.startTime);
         entry.playedAt = sortableText(v.saveTime);
-        entry.playerName = record.playerName;
-        entry.proof = record.proof;
-        entry.challengeDay = record.challengeDay;
+        entry.playerName = playerNameOf(record.extras.name);
+        entry.proof = verdict.proof;
+        entry.challengeDay = record.extras.day.value.value_or("");
         entry.recordText = record.text;
         entry.publishedAt = sortableText(utcDateTime(now));
         entry.publishedBy = clientOf(request);
@@ -244,9 +242,9 @@ HttpResponse Site::publish(const HttpRequest& request, std::string_view query) {
         Answer answer;
         answer.publication = storage->publish(entry);
         answer.kind = answer.publication.stored ? Answer::Accepted : Answer::AlreadyPublished;
-        answer.playerName = record.playerName;
+        answer.playerName = entry.playerName;
         answer.totalScore = v.totalScore;
-        answer.proof = record.proof;
+        answer.proof = verdict.proof;
         HttpResponse r = page(200, pages_.answer(answer), true);
         r.headers.emplace_back("X-Qob-Publication",
                                answer.publication.stored ? "accepted" : "already-published");

@@ -92,17 +92,16 @@ std::optional<std::string> difference(const GameState& g, const RecordValues& v)
 
 }  // namespace
 
-RecordReplay replayRecord(std::string_view recordText, const RecordValues& values,
+RecordReplay replayRecord(const RecordValues& values, const ExtraPiece& log,
                           const std::optional<DailyChallenge>& challenge) {
     RecordReplay result;
-    if (!hasExtra(recordText, kLogKey)) return result;
+    if (!log.present) return result;
     result.verdict = ReplayVerdict::Refused;
-    const std::optional<std::string> log = findExtra(recordText, kLogKey);
-    if (!log) {
+    if (!log.value) {
         result.reason = "对局记录无法读取。";
         return result;
     }
-    const ReplayResult replay = replayGame(values.gameMode, *log, challenge);
+    const ReplayResult replay = replayGame(values.gameMode, *log.value, challenge);
     if (replay.fault != ReplayFault::None) {
         result.reason = faultText(replay);
     } else if (const auto differs = difference(replay.state, values)) {
@@ -111,6 +110,12 @@ RecordReplay replayRecord(std::string_view recordText, const RecordValues& value
         result.verdict = ReplayVerdict::Verified;
     }
     return result;
+}
+
+RecordReplay replayRecord(std::string_view recordText, const RecordValues& values) {
+    RecordPieces fields;
+    const int count = splitRecord(recordText, fields);
+    return replayRecord(values, extraPiece(textAfterFields(recordText, fields, count), kLogKey));
 }
 
 }  // namespace qob

@@ -8,6 +8,7 @@
 
 #include "DailyChallenge.h"
 #include "RecordCodec.h"
+#include "RecordExtras.h"
 
 namespace qob {
 
@@ -22,10 +23,13 @@ struct RecordReplay {
     std::string reason;  // when refused: why, in words for the player
 };
 
-// values: the record's own fields (parseRecord of recordText). With a challenge, the
-// record's game is that day's challenge, and every outcome in its log must be one the
+// values: the record's own fields; log: its log piece. With a challenge, the record's
+// game is that day's challenge, and every outcome in its log must be one the
 // challenge's draws give.
-RecordReplay replayRecord(std::string_view recordText, const RecordValues& values,
+RecordReplay replayRecord(const RecordValues& values, const ExtraPiece& log,
                           const std::optional<DailyChallenge>& challenge = std::nullopt);
+
+// The same for a record text whose fields are `values`.
+RecordReplay replayRecord(std::string_view recordText, const RecordValues& values);
 
 }  // namespace qob

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ChallengeSeeds.h"
+#include "CodePage936.h"
 #include "Game.h"
 #include "PlayedGame.h"
 #include "RecordChecks.h"
@@ -41,19 +42,24 @@ DailyChallenge challengeOf(const std::string& day) {
     return challengeOfDay(kKey, day);
 }
 
-RecordVerdict check(const std::string& record, TimePoint now = kNow) {
-    return checkScoreRecord(record, now, challengeOf);
+// What the site makes of a record text that the game sends.
+struct Checked : RecordVerdict {
+    std::optional<RecordValues> values;  // the record's, when it has them
+};
+Checked check(const std::string& text, TimePoint now = kNow) {
+    const PublishedRecord record(toCodePage936(text));
+    return {checkScoreRecord(record, now, challengeOf), record.parse.values};
 }
 
 // The record passes, its log replayed by the rules unless it is one the rules did not make
 // alone; its values.
 RecordValues accepted(const std::string& record, const std::string& what,
                       Proof proof = Proof::RulesChecked) {
-    const RecordVerdict verdict = check(record);
-    EXPECT_TRUE(verdict.record) << what << ": " << verdict.reason;
-    if (!verdict.record) return RecordValues{};
-    EXPECT_EQ(verdict.record->proof, proof) << what;
-    return verdict.record->values;
+    const Checked verdict = check(record);
+    EXPECT_TRUE(verdict.accepted) << what << ": " << verdict.reason;
+    if (!verdict.accepted) return RecordValues{};
+    EXPECT_EQ(verdict.proof, proof) << what;
+    return *verdict.values;
 }
 
 // Plays a game of the mode in pieces of `moves` moves (with `ticks` clock ticks after each
@@ -195,13 +201,13 @@ const std::string& recordOf(const std::string& mode) {
 TEST_P(RecordRefusal, IsRefusedWithItsReason) {
     const Refused& c = GetParam();
     const std::string& original = recordOf(c.mode);
-    ASSERT_TRUE(check(original).record) << "the record to change is refused";
+    ASSERT_TRUE(check(original).accepted) << "the record to change is refused";
     std::vector<std::string> fields = fieldsOf(original);
     c.change(fields);
     const std::string record = c.reseal ? resealed(fields) : joinedFields(fields);
 
-    const RecordVerdict verdict = check(record);
-    EXPECT_FALSE(verdict.record);
+    const Checked verdict = check(record);
+    EXPECT_FALSE(verdict.accepted);
     EXPECT_NE(verdict.reason.find(c.reason), std::string::npos) << verdict.reason;
 }
 
@@ -229,6 +235,15 @@ const Refused kRefused[] = {
     {"a score beyond 32 bits", kModeGame, [](auto& f) { set(f, 12, "2147483648"); }, true,
      "第 12 个字段"},
     {"a negative count", kModeGame, [](auto& f) { set(f, 18, "-1"); }, true, "第 18 个字段"},
+    // Counters the game's reader takes, but no game reaches.
+    {"a level beyond any game's reach", kModeSport, [](auto& f) { set(f, 17, "2147483647"); }, true,
+     "第 17 个字段"},
+    {"tiles beyond any game's reach", kModeGame, [](auto& f) { set(f, 19, "1000000001"); }, true,
+     "第 19 个字段"},
+    {"ring uses below zero", kModeSport, [](auto& f) { set(f, 22, "-2147483648"); }, true,
+     "第 22 个字段"},
+    {"a tally beyond any game's reach", kModeLim, [](auto& f) { set(f, 40, "2147483647"); }, true,
+     "第 40 个字段"},
     {"an unknown mode", kModeGame, [](auto& f) { set(f, 15, "blitz"); }, true, "模式不明"},
     {"an unknown state", kModeGame, [](auto& f) { set(f, 16, "pause"); }, true, "状态不明"},
     {"a cell that is no tile", kModeGame, [](auto& f) { set(f, 90, "8"); }, true, "第 90 个字段"},
@@ -344,17 +359,18 @@ TEST(RecordChecks, ADailyChallengeIsReplayedOnTheSitesOwnDraws) {
     // Published on its day or the next, at its end or saved on the way.
     for (const int offset : {0, -1}) {
         const std::string day = siteDay(offset);
-        const RecordVerdict whole = check(challengeRecord(day));
-        ASSERT_TRUE(whole.record) << day << ": " << whole.reason;
-        EXPECT_EQ(whole.record->proof, Proof::Replayed);
-        EXPECT_EQ(whole.record->challengeDay, day);
-        EXPECT_EQ(whole.record->values.gameMode, kModeLim);
+        const std::string record = challengeRecord(day);
+        EXPECT_EQ(findExtra(record, kDayKey), day);
+        const Checked whole = check(record);
+        ASSERT_TRUE(whole.accepted) << day << ": " << whole.reason;
+        EXPECT_EQ(whole.proof, Proof::Replayed);
+        EXPECT_EQ(whole.values->gameMode, kModeLim);
     }
     PlayedGame g(kModeLim, kStart, 22, challengeOf(siteDay()));
     g.play(30);
-    const RecordVerdict saved = check(g.save("半局"));
-    ASSERT_TRUE(saved.record) << saved.reason;
-    EXPECT_EQ(saved.record->proof, Proof::Replayed);
+    const Checked saved = check(g.save("半局"));
+    ASSERT_TRUE(saved.accepted) << saved.reason;
+    EXPECT_EQ(saved.proof, Proof::Replayed);
 }
 
 TEST(RecordChecks, AChallengeTheSitesDrawsDoNotGiveIsRefused) {
@@ -395,8 +411,8 @@ TEST(RecordChecks, AChallengeTheSitesDrawsDoNotGiveIsRefused) {
     for (const auto& c : cases) {
         std::vector<std::string> fields = fieldsOf(original);
         c.change(fields);
-        const RecordVerdict verdict = check(resealed(fields));
-        EXPECT_FALSE(verdict.record) << c.what;
+        const Checked verdict = check(resealed(fields));
+        EXPECT_FALSE(verdict.accepted) << c.what;
         EXPECT_NE(verdict.reason.find(c.reason), std::string::npos)
             << c.what << ": " << verdict.reason;
     }
@@ -420,8 +436,8 @@ TEST(RecordChecks, RefillsAChangedGameChoseAreNeverMarkedReplayed) {
     // Named as today's challenge, it is refused: its first board is not the day's.
     std::vector<std::string> fields = fieldsOf(record);
     piece(fields, "day") = "day=" + siteDay();
-    const RecordVerdict asChallenge = check(resealed(fields));
-    EXPECT_FALSE(asChallenge.record);
+    const Checked asChallenge = check(resealed(fields));
+    EXPECT_FALSE(asChallenge.accepted);
     EXPECT_NE(asChallenge.reason.find("不是这一天的挑战发出的"), std::string::npos)
         << asChallenge.reason;
 }
@@ -429,8 +445,8 @@ TEST(RecordChecks, RefillsAChangedGameChoseAreNeverMarkedReplayed) {
 TEST(RecordChecks, ASaveTimeAheadOfUtcByAZoneIsNoFuture) {
     std::vector<std::string> fields = fieldsOf(recordOf(kModeGame));
     fields[11] = "2026-3-5 14:00:00";  // Kiritimati, UTC+14, at the site's moment
-    const RecordVerdict verdict = check(resealed(fields));
-    EXPECT_TRUE(verdict.record) << verdict.reason;
+    const Checked verdict = check(resealed(fields));
+    EXPECT_TRUE(verdict.accepted) << verdict.reason;
 }
 
 TEST(RecordChecks, TheNameComesFromItsPieceMadeFitToShow) {
@@ -449,8 +465,10 @@ TEST(RecordChecks, TheNameComesFromItsPieceMadeFitToShow) {
     };
     const std::string& record = recordOf(kModeGame);
     const std::string bare = record.substr(0, record.find("|name="));
-    for (const Case& c : cases)
-        EXPECT_EQ(playerNameOf(bare + c.piece), c.name) << c.piece;
+    for (const Case& c : cases) {
+        const PublishedRecord published(toCodePage936(bare + c.piece));
+        EXPECT_EQ(playerNameOf(published.extras.name), c.name) << c.piece;
+    }
 }
 
 TEST(RecordChecks, SumRangesAreTheExtremesOfConvexScores) {
