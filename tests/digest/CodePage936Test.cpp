@@ -37,6 +37,39 @@ TEST(Utf16FromUtf8, DecodesAndReplacesEachBrokenSubpart) {
     }
 }
 
+TEST(Utf8FromUtf16, JoinsSurrogatePairsAndReplacesLoneSurrogates) {
+    const struct {
+        std::u16string units;
+        std::string utf8;
+    } cases[] = {
+        {u"", ""},
+        {u"a\0b"s, "a\0b"s},
+        {u"小明 QOB.rec", "小明 QOB.rec"},
+        {u"\u0080\u07FF\u0800\uFFFF", "\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF"},
+        {u"\xD83D\xDE00", "\xF0\x9F\x98\x80"},
+        {u"\xDBFF\xDFFF", "\xF4\x8F\xBF\xBF"},  // U+10FFFF
+        {u"a\xD800", "a\xEF\xBF\xBD"},          // high surrogate at the end
+        {u"\xDC00"
+         "a",
+         "\xEF\xBF\xBD"
+         "a"},                                                    // low surrogate first
+        {u"\xD800\xD800\xDC00", "\xEF\xBF\xBD\xF0\x90\x80\x80"},  // the second high one pairs
+        {u"\xD800"
+         "b\xDC00",
+         "\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qob::utf8FromUtf16(c.units), c.utf8) << c.utf8;
+
+    // Every character of the BMP and a few above it come back as they went in.
+    std::u16string all;
+    for (char32_t u = 1; u <= 0xFFFF; ++u)
+        if (u < 0xD800 || u > 0xDFFF) all.push_back(static_cast<char16_t>(u));
+    all += u"\xD800\xDC00\xD83D\xDE00\xDBFF\xDFFF";
+    EXPECT_EQ(qob::utf16FromUtf8(qob::utf8FromUtf16(all)), all);
+}
+
 TEST(CodePage936Code, GivesByteCodesSignExtendedPairsOrQuestionMark) {
     const struct {
         char16_t unit;
