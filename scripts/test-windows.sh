@@ -42,8 +42,11 @@ if [ ! -f "$build/wine/.made" ]; then
   rm -rf "$build/wine"
   mkdir -p "$build"
   echo "Making Wine's prefix in $build/wine"
-  run_wine wineboot --init
-  run_wine wineserver --wait
+  # Without 32-bit Wine it says it lacks syswow64's rundll32, which nothing here needs.
+  if ! { run_wine wineboot --init && run_wine wineserver --wait; } >"$build/wine-init.log" 2>&1; then
+    cat "$build/wine-init.log"
+    exit 1
+  fi
   touch "$build/wine/.made"
 fi
 # One Wine server for the whole run, so that each test program starts quickly, and
