@@ -69,7 +69,7 @@ std::string challengeLink(const std::string& day) {
     return "sslist.htm?mode=challenge&amp;date=" + day;
 }
 
-// The modes, and the daily challenge beside them.
+// The modes (none chosen on a challenge's page), and a line for the daily challenge.
 std::string modeChoices(const std::string& onlyMode, Period period, bool onlyVerified,
                         bool challenge) {
     std::string out = "<p class=\"nav\">模式：";
@@ -79,8 +79,8 @@ std::string modeChoices(const std::string& onlyMode, Period period, bool onlyVer
         out += choice(!challenge && onlyMode == mode, rankingLink(mode, period, onlyVerified),
                       Pages::modeName(mode));
     }
-    out += kSeparator;
-    return out + choice(challenge, "sslist.htm?mode=challenge", "每日挑战");
+    out += "<br>每日挑战：";
+    return challenge ? out : out + choice(false, "sslist.htm?mode=challenge", "今天的排名");
 }
 
 std::string filters(const RankingView& view) {
@@ -219,7 +219,7 @@ std::string Pages::challengeRanking(const ChallengeView& view) const {
     std::string body = "<p class=\"h1\">每日挑战 " + htmlEscape(view.day) + "</p>\n" +
                        modeChoices("", Period::All, false, true);
     const DateTime day = *DateTime::parseDay(view.day);
-    body += "<br>日期：" + choice(false, challengeLink(addDays(day, -1).dayText()), "前一天");
+    body += choice(false, challengeLink(addDays(day, -1).dayText()), "前一天");
     if (view.day < view.today)
         body += kSeparator + choice(false, challengeLink(addDays(day, 1).dayText()), "后一天");
     body +=

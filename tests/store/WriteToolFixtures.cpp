@@ -84,7 +84,9 @@ int main(int argc, char** argv) {
               write(dir, "bars.sav", std::string(200000, '|')) &&
               write(dir, "huge.sav", save + "|" + std::string(2 * 1024 * 1024, '0')) &&
               write(dir, "小明 QOB.rec", rec) && write(dir, "abc.txt", "abc") &&
-              write(dir, "mib.txt", std::string(1024 * 1024, 'a'));
+              write(dir, "mib.txt", std::string(1024 * 1024, 'a')) &&
+              // 小明 in code page 936, as the game writes it.
+              write(dir, "challenge.rec", rec + "|name=\xD0\xA1\xC3\xF7|day=2026-12-13|log=AAAB");
 #ifdef _WIN32
     // U+009B, a control character that a Windows file name can hold.
     ok = ok && write(dir, "c1\xC2\x9B.sav", save);
