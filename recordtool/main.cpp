@@ -7,11 +7,20 @@
 #include <utility>
 #include <vector>
 
+#include "CodePage936.h"
 #include "Md5Digest.h"
 #include "RecordCodec.h"
 #include "RecordExtras.h"
 #include "RecordFileIo.h"
 #include "TextForms.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cwchar>
+#endif
 
 namespace {
 
@@ -324,13 +333,12 @@ int digest(const std::vector<std::string>& args) {
     return kExitSound;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// arguments: the command line after the program's name, in UTF-8.
+int run(const std::vector<std::string>& arguments) {
     std::ios::sync_with_stdio(false);
-    if (argc < 2) return usageError("no command given", kUsage);
-    const std::string command = argv[1];
-    const std::vector<std::string> args(argv + 2, argv + argc);
+    if (arguments.empty()) return usageError("no command given", kUsage);
+    const std::string& command = arguments.front();
+    const std::vector<std::string> args(arguments.begin() + 1, arguments.end());
     if (isHelp(command)) {
         std::cout << kUsage;
         return kExitSound;
@@ -340,3 +348,23 @@ int main(int argc, char** argv) {
     if (command == "digest") return digest(args);
     return usageError("unknown command " + command, kUsage);
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// main() would get the arguments in the ANSI code page, where a Chinese file name
+// is lost; wmain gets them as Windows holds them.
+int wmain(int argc, wchar_t** argv) {
+    // Records and digests go out byte for byte, without "\r" before each line end.
+    _setmode(_fileno(stdout), _O_BINARY);
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(
+            qob::utf8FromUtf16(std::u16string(argv[i], argv[i] + std::wcslen(argv[i]))));
+    return run(arguments);
+}
+#else
+int main(int argc, char** argv) {
+    return run(std::vector<std::string>(argv + 1, argv + argc));
+}
+#endif

@@ -57,8 +57,9 @@ TEST_F(GameFixture, EachAnnouncementStartsAGameAfterItsBox) {
         game.state.gameState = kStateStop;
         game.NewGame(c.sType);
         EXPECT_EQ(window.calls("messageBox"), c.boxes) << c.sType;
-        EXPECT_EQ(window.calls("PlaySound"),
-                  std::vector<std::string>{"PlaySound /prog/data/startgame.wav"})
+        EXPECT_EQ(
+            window.calls("PlaySound"),
+            std::vector<std::string>{"PlaySound " + programPath(window, "\\data\\startgame.wav")})
             << c.sType;
         EXPECT_EQ(game.state.gameState, kStateRun) << c.sType;
     }

@@ -47,7 +47,11 @@ class RecordFilesTest : public ::testing::Test {
 
     void save(Proc proc) { proc == Proc::Rec ? files.RecFileSave() : files.ProgFileSave(); }
 
-    std::string saveFolder() const { return window.folder + "/save"; }
+    // The folder and the names in it as the program builds them, with its separator.
+    std::string saveFolder() const { return programPath(window, "\\save"); }
+    std::string inSaveFolder(const std::string& name) const {
+        return programPath(window, "\\save\\") + name;
+    }
 
     // The calls that show the flow of a procedure, in order.
     std::vector<std::string> flow() const {
@@ -61,8 +65,10 @@ class RecordFilesTest : public ::testing::Test {
 
     std::vector<std::string> namesIn(const fs::path& folder) const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder))
-            names.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::u8string name = entry.path().filename().u8string();
+            names.emplace_back(name.begin(), name.end());
+        }
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -156,7 +162,7 @@ TEST_F(RecordFilesTest, ProposesANameInTheSaveFolderEvenWhenTheNameBoxIsCancelle
                       std::string("inputBox ") +
                       (rec ? "保存成绩,输入你的称呼" : "保存进度,输入你的称呼") + " [] []"});
         const CommonDialog& d = window.lastDialog;
-        EXPECT_EQ(d.fileName, saveFolder() + "/" + c.expectedName);
+        EXPECT_EQ(d.fileName, inSaveFolder(c.expectedName));
         EXPECT_EQ(fs::path(d.fileName).parent_path(), fs::path(saveFolder()));
         EXPECT_EQ(d.flags, kFlagOverwritePrompt);
         EXPECT_TRUE(d.cancelError);
@@ -175,7 +181,7 @@ TEST_F(RecordFilesTest, ProposesANameInTheSaveFolderEvenWhenTheNameBoxIsCancelle
 TEST_F(RecordFilesTest, TheModeInTheProposalCannotLeaveTheSaveFolderEither) {
     game.gameMode = "../x";  // as a doctored progress file may leave it
     files.RecFileSave();
-    EXPECT_EQ(window.lastDialog.fileName, saveFolder() + "/QOB .._x " + kStamp + ".rec");
+    EXPECT_EQ(window.lastDialog.fileName, inSaveFolder("QOB .._x " + kStamp + ".rec"));
 }
 
 TEST_F(RecordFilesTest, TheChosenFileHoldsTheRecordAlone) {
@@ -260,8 +266,12 @@ class FileSizeLimit {
     rlimit old_{};
     void (*oldHandler_)(int) = nullptr;
 };
+#endif
 
 TEST_F(FailedWriteTest, AWriteThatBreaksOffLeavesTheOldFileWhole) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no file-size limit (RLIMIT_FSIZE) to break a write off with";
+#else
     for (const Proc proc : {Proc::Rec, Proc::Prog}) {
         const fs::path target = scratch.path() / (proc == Proc::Rec ? "old.rec" : "old.sav");
         writeBytes(target, "the old record, kept");
@@ -277,9 +287,13 @@ TEST_F(FailedWriteTest, AWriteThatBreaksOffLeavesTheOldFileWhole) {
     }
     // No half-written file is left behind, and no new one.
     EXPECT_EQ(namesIn(scratch.path()), (std::vector<std::string>{"old.rec", "old.sav", "prog"}));
+#endif
 }
 
 TEST_F(RecordFilesTest, ASaveKeepsThePermissionsOfTheFileItReplaces) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows files have no POSIX permission bits to keep";
+#else
     for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0444)}) {
         SCOPED_TRACE(static_cast<int>(mode));
         const fs::path target = scratch.path() / "kept.rec";
@@ -293,8 +307,8 @@ TEST_F(RecordFilesTest, ASaveKeepsThePermissionsOfTheFileItReplaces) {
         fs::remove(target);
     }
     EXPECT_EQ(window.count("messageBox"), 0);
-}
 #endif
+}
 
 TEST_F(FailedWriteTest, AFolderInPlaceOfTheFileStaysAsItWas) {
     const fs::path target = scratch.path() / "taken.rec";
@@ -310,6 +324,26 @@ TEST_F(FailedWriteTest, AFileInPlaceOfTheFolderIsNotTouched) {
     writeBytes(plain, "kept");
     expectRefusedWrite(Proc::Prog, plain / "x.sav");
     EXPECT_EQ(fileBytes(plain), "kept");
+}
+
+// The new record is written beside the target under a name no file holds yet; files
+// of the temporary names that someone else left there are neither reused nor removed.
+TEST_F(RecordFilesTest, AForeignTemporaryFileInTheWayIsLeftUntouched) {
+    const std::string name = "小明 QOB.rec";
+    const fs::path target = scratch.path() / pathFromUtf8(name);
+    writeBytes(target, "old");
+    for (const char* tail : {".qobtmp", ".qobtmp1"})
+        writeBytes(fs::path(target) += tail, std::string("foreign ") + tail);
+    const std::u8string chosen = target.u8string();
+    window.files.push_back(std::string(chosen.begin(), chosen.end()));
+    files.RecFileSave();
+
+    EXPECT_EQ(window.count("messageBox"), 0);
+    EXPECT_EQ(fileBytes(target), game.recordText);
+    EXPECT_EQ(fileBytes(fs::path(target) += ".qobtmp"), "foreign .qobtmp");
+    EXPECT_EQ(fileBytes(fs::path(target) += ".qobtmp1"), "foreign .qobtmp1");
+    EXPECT_EQ(namesIn(scratch.path()),
+              (std::vector<std::string>{"prog", name, name + ".qobtmp", name + ".qobtmp1"}));
 }
 
 TEST_F(RecordFilesTest, AProgressFileReadBackRestoresTheGame) {
@@ -511,8 +545,10 @@ TEST_F(RecordFilesTest, OnlyAFileThatLooksLikeAScoreRecordIsUploaded) {
     }
 }
 
-#ifndef _WIN32
 TEST_F(RecordFilesTest, APipeOrADeviceChosenInTheDialogIsRefusedWithoutWaiting) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a FIFO is POSIX; the check qob_record_verify_device refuses NUL on Windows";
+#else
     const fs::path pipe = scratch.path() / "pipe.rec";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     game.onlineFlag = true;
@@ -542,8 +578,8 @@ TEST_F(RecordFilesTest, APipeOrADeviceChosenInTheDialogIsRefusedWithoutWaiting) 
     EXPECT_EQ(window.calls("messageBox"), std::vector<std::string>(4, kRefusalLog));
     EXPECT_EQ(window.count("navigate"), 0);
     EXPECT_EQ(game.recordText, "held before");
-}
 #endif
+}
 
 }  // namespace
 }  // namespace qob::test
