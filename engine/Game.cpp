@@ -113,6 +113,7 @@ void Game::NewGame(const std::string& sType) {
     state.moveMessage.clear();
     state.tilesCleared = 0;
     state.gameState = kStateRun;
+    window_.gameStarted();
 }
 
 int Game::levelBonus(int levelNo) {
@@ -168,6 +169,7 @@ void Game::finishGame(const std::string& message, MsgIcon icon) {
     gameOverRunning_ = true;
     window_.messageBox(message, MsgButtons::Ok, icon);
     window_.RecFileSave();
+    window_.gameEnded();
     NewGame("boxok");
     window_.showBoard();
     gameOverRunning_ = false;
