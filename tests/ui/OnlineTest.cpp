@@ -314,8 +314,9 @@ void OnlineTest::publishingThroughTheWindowReachesTheRanking() {
     QVERIFY2(answer.contains(QStringLiteral("成绩已发布")), qPrintable(answer));
     QVERIFY(answer.contains(QStringLiteral("小明 <b>& 的成绩已登上排行榜：常规模式")));
     QVERIFY(answer.contains(QStringLiteral("第 1 名")));
-    // The game's log, replayed by the site, gave the record: it is marked verified.
-    QVERIFY(answer.contains(QStringLiteral("这份成绩标为复盘验证")));
+    // The game's log, replayed by the site on the outcomes the game reported, gave the
+    // record: the rules were kept.
+    QVERIFY(answer.contains(QStringLiteral("这份成绩标为规则核对")));
     QCOMPARE(site::openScoreStorage(database.address())->best(kModeGame, "", true, 50).size(),
              std::size_t{1});
 
