@@ -18,6 +18,7 @@
 #include "AppSetup.h"
 #include "BoardFrame.h"
 #include "BoardGroups.h"
+#include "ChallengeSeeds.h"
 #include "Form1.h"
 #include "GameTimer.h"
 #include "LocalScoresFile.h"
@@ -523,7 +524,7 @@ void HomeTest::boxesKeepThePauseAndANewGameEndsIt() {
 }
 
 // A "sport" game played in the window with pauses in it, one saved while paused: the
-// site's own checks accept its record, the log replayed included.
+// site's own checks accept its record, its log replayed by the rules (规则核对).
 void HomeTest::aPausedAndResumedGameReplaysOnTheSite() {
     makeForm();
     QTest::mouseClick(form->Option1[1], Qt::LeftButton);
@@ -570,9 +571,13 @@ void HomeTest::aPausedAndResumedGameReplaysOnTheSite() {
     const std::string text = readRecordFile(path.toStdString()).text;
     const auto now = std::chrono::system_clock::time_point(
         std::chrono::seconds(site::secondsOf(DateTime{2026, 12, 10, 12, 0, 0})));
-    const site::RecordVerdict verdict = site::checkScoreRecord(text, now);
+    // An ordinary game: no day's challenge to replay it on.
+    const site::RecordVerdict verdict = site::checkScoreRecord(
+        text, now,
+        [](const std::string& day) { return site::challengeOfDay(std::string(64, '7'), day); });
     QVERIFY2(verdict.record, verdict.reason.c_str());
-    QVERIFY(verdict.record->verified);
+    // Its log replayed by the rules to the record's game.
+    QCOMPARE(verdict.record->proof, site::Proof::RulesChecked);
     QVERIFY(ticks >= 10);
     QCOMPARE(verdict.record->playerName, std::string("暂停者"));
 }
