@@ -120,6 +120,7 @@ void Game::NewGame(const std::string& sType, std::optional<DailyChallenge> chall
     state.moveMessage.clear();
     state.tilesCleared = 0;
     state.gameState = kStateRun;
+    window_.gameStarted();
 }
 
 int Game::levelBonus(int levelNo) {
@@ -175,6 +176,7 @@ void Game::finishGame(const std::string& message, MsgIcon icon) {
     gameOverRunning_ = true;
     window_.messageBox(message, MsgButtons::Ok, icon);
     window_.RecFileSave();
+    window_.gameEnded();
     NewGame("boxok");
     window_.showBoard();
     gameOverRunning_ = false;

@@ -81,6 +81,13 @@ class GameWindow {
     virtual void showBoard() = 0;
     virtual void RecFileSave() = 0;
 
+    // A new game has started: NewGame went ahead.
+    virtual void gameStarted() {}
+    // A game has ended by the rules (the clock, a board without a move, the last move of a
+    // "lim" game, the ring buttons used up), once its record was offered and before the next
+    // game starts: the state still holds the game that ended.
+    virtual void gameEnded() {}
+
     // Timer1, the level clock.
     virtual void setTimer1Enabled(bool on) = 0;
     virtual bool timer1Enabled() const = 0;

@@ -28,8 +28,15 @@ bool isUnreserved(unsigned char c) {
            c == '.' || c == '_' || c == '~';
 }
 
-// The name as the record carries it: without the blanks around it, and its first
-// kNameLimit characters.
+// 201 fields or more, "QOB" and the kind "rec": what every score record looks like.
+bool hasScoreRecordForm(std::string_view text) {
+    RecordPieces pieces;
+    return splitRecord(text, pieces) == kRecordFieldCount && pieces[0] == "QOB" &&
+           pieces[1] == kKindRec;
+}
+
+}  // namespace
+
 std::string playerName(std::string_view typed) {
     const std::size_t first = typed.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
@@ -41,15 +48,6 @@ std::string playerName(std::string_view typed) {
     }
     return std::string(typed.substr(0, end));
 }
-
-// 201 fields or more, "QOB" and the kind "rec": what every score record looks like.
-bool hasScoreRecordForm(std::string_view text) {
-    RecordPieces pieces;
-    return splitRecord(text, pieces) == kRecordFieldCount && pieces[0] == "QOB" &&
-           pieces[1] == kKindRec;
-}
-
-}  // namespace
 
 RecordFiles::RecordFiles(GameState& state, GameWindow& window, std::string siteUrl)
     : state_(state), window_(window), siteUrl_(std::move(siteUrl)) {}
@@ -67,7 +65,10 @@ void RecordFiles::saveRecordFile(const char* prompt, const char* ext, const char
     // The clock must not end the game while the player is still choosing a file.
     if (state_.gameMode != kModeGame) window_.setTimer1Enabled(false);
     window_.setTileImagesVisible(false);
-    const std::string name = window_.inputBox(prompt, "", "").value_or("");
+    const std::string name =
+        window_.inputBox(prompt, "", names_ ? names_->lastName() : std::string()).value_or("");
+    if (const std::string typed = playerName(name); names_ && !typed.empty())
+        names_->rememberName(typed);
 
     dialog.flags = kFlagOverwritePrompt;
     dialog.cancelError = true;

@@ -57,7 +57,7 @@ for f in icons/qob.png:16x16 icons/qob-48.png:48x48 cursors/hand.png:32x32; do
     size=$(identify -format '%wx%h' "$assets/${f%%:*}")
     [ "$size" = "${f##*:}" ] || { echo "make-assets: ${f%%:*} is $size" >&2; fail=1; }
 done
-for page in ssindex ssrule sslist ssdownload; do
+for page in ssindex ssrule sslist ssdownload sslocal; do
     file=$assets/help/$page.htm
     python3 -c 'import sys; open(sys.argv[1], encoding="utf-8").read()' "$file" \
         || { echo "make-assets: $page.htm is not UTF-8" >&2; fail=1; }

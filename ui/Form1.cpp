@@ -5,10 +5,13 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QGroupBox>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,6 +30,9 @@
 #include "ChallengeFetch.h"
 #include "GameTimer.h"
 #include "InternetStatus.h"
+#include "LocalScoresPage.h"
+#include "PauseCover.h"
+#include "PlayerFolders.h"
 #include "ProgressBar.h"
 #include "QtDialogs.h"
 #include "SoundPlayer.h"
@@ -76,6 +82,10 @@ constexpr HelpPage kHomePage{"/qob/ssindex.htm", "\\help\\ssindex.htm"};
 constexpr HelpPage kRulesPage{"/qob/ssrule.htm", "\\help\\ssrule.htm"};
 constexpr HelpPage kListPage{"/qob/sslist.htm", "\\help\\sslist.htm"};
 constexpr HelpPage kDownloadPage{"/qob/ssdownload.htm", "\\help\\ssdownload.htm"};
+// The frame of the player's own table: the help pages' look, made with them.
+const char* const kLocalScoresFrame = "\\help\\sslocal.htm";
+const char* const kLocalScoresLink = "local-scores";
+const char* const kLocalScoresAddress = "qob:local-scores";
 
 QString probeCaption(const char* prefix, const DateTime& when) {
     return QString::fromUtf8(prefix) + QString::fromStdString(when.toText()) + QStringLiteral(" ]");
@@ -95,7 +105,9 @@ Form1::Form1(Setup setup, QWidget* parent)
                      std::chrono::steady_clock::now().time_since_epoch().count());
              }),
       m_records(m_game.state, *this, m_setup.siteUrl),
-      m_layout(std::make_unique<TwipsLayout>(this)) {
+      m_layout(std::make_unique<TwipsLayout>(this)),
+      m_scores(m_setup.dataFolder.isEmpty() ? playerDataFolder() : m_setup.dataFolder) {
+    m_records.setNameMemory(&m_scores);
     if (!m_dialogs) {
         m_ownDialogs = std::make_unique<QtDialogs>();
         m_dialogs = m_ownDialogs.get();
@@ -273,6 +285,22 @@ void Form1::createControls() {
     m_panelZoom->setSingleShot(true);
     m_panelZoom->setInterval(150);
     connect(m_panelZoom, &QTimer::timeout, this, [this] { WebBrowser1->setZoom(m_scale); });
+    connect(WebBrowser1, &WebBrowser::gameLinkActivated, this, &Form1::onGameLink);
+
+    // The pause: P or Esc, or a click on the clock bar or its caption; any key, a click on
+    // the cover or on the clock bar again go on.
+    pauseCover = new PauseCover(this);
+    pauseCover->setObjectName(QStringLiteral("pauseCover"));
+    layout.place(pauseCover, 330, 330, 6615, 6720);
+    layout.keepFont(pauseCover);
+    connect(pauseCover, &PauseCover::clicked, this, &Form1::resume);
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_P), QKeySequence(Qt::Key_Escape)}) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setAutoRepeat(false);
+        connect(shortcut, &QShortcut::activated, this, [this] { m_paused ? resume() : pause(); });
+    }
+    ccrpProgressBar1->installEventFilter(this);
+    Label3->installEventFilter(this);
 
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
@@ -287,9 +315,6 @@ void Form1::createControls() {
     connect(Command17, &QPushButton::clicked, this, &Form1::Command17_Click);
     auto* challenge = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this);
     connect(challenge, &QShortcut::activated, this, &Form1::startChallenge);
-    connect(WebBrowser1, &WebBrowser::gameLinkActivated, this, [this](const QString& name) {
-        if (name == QLatin1String("challenge")) startChallenge();
-    });
 
     // Tab order, as the controls were numbered (frames and labels take no focus), with the
     // board, played with the keys, right after the button that starts a game.
@@ -331,6 +356,7 @@ void Form1::Option1_Click(int) {
 }
 
 void Form1::Image1_Click(int index) {
+    if (m_paused) return;
     m_game.GameClick(index);
     showBoard();
 }
@@ -342,10 +368,10 @@ void Form1::Command7_Click() {
     m_records.RecFileSave();
 }
 void Form1::Command8_Click() {
-    m_game.Command8_Click();
+    if (!m_paused) m_game.Command8_Click();
 }
 void Form1::Command9_Click() {
-    m_game.Command9_Click();
+    if (!m_paused) m_game.Command9_Click();
 }
 void Form1::Command10_Click() {
     m_records.ProgFileSave();
@@ -357,7 +383,10 @@ void Form1::Command3_Click() {
     showHelpPage(kDownloadPage.online, kDownloadPage.local);
 }
 void Form1::Command4_Click() {
-    showHelpPage(kListPage.online, kListPage.local);
+    // Offline the ranking is the player's own.
+    if (m_game.state.onlineFlag) return showHelpPage(kListPage.online, kListPage.local);
+    showLocalScores();
+    focusBrowser();
 }
 void Form1::Command5_Click() {
     showHelpPage(kRulesPage.online, kRulesPage.local);
@@ -366,7 +395,10 @@ void Form1::Command6_Click() {
     showHelpPage(kHomePage.online, kHomePage.local);
 }
 void Form1::Timer1_Timer() {
+    // A paused clock does not tick, whoever asks.
+    if (m_paused) return;
     m_game.Timer1_Timer();
+    updateHints();
 }
 
 void Form1::Timer2_Timer() {
@@ -461,6 +493,8 @@ void Form1::whenShown() {
     m_shownDone = true;
     if (m_homePending) navigateTo(localFile(kHomePage.local));
     m_sound->load();
+    m_scores.load();
+    tellTableNotice();
 }
 
 QString Form1::localFile(const char* relative) const {
@@ -515,8 +549,152 @@ void Form1::showBoard() {
     }
 
     Label1->setText(QString::fromStdString(statusLine(s)));
-    Label2->setText(QString::fromStdString(s.moveMessage));
+    if (!s.moveMessage.empty()) m_announcement.clear();
+    Label2->setText(s.moveMessage.empty() ? m_announcement : QString::fromStdString(s.moveMessage));
+    updateHints();
     showChallenge();
+}
+
+void Form1::updateHints() {
+    const GameState& s = m_game.state;
+    const bool sport = s.gameMode == kModeSport;
+    QString clock;
+    QString ring = QStringLiteral("只在过关模式中可用。");
+    if (sport) {
+        const long left = std::max(0L, ccrpProgressBar1->max() - std::lround(s.clockValue));
+        clock = m_paused ? QStringLiteral("已暂停：按任意键，或单击珠台、时钟条，继续游戏。")
+                         : QStringLiteral("时钟还剩 %1 格。单击时钟条或按 P、Esc 暂停。").arg(left);
+        const int uses = std::max(0, kRingUses - s.ringMoves);
+        ring = uses > 0 ? QStringLiteral("本关还可用 %1 次（外边转动和内盘重组合计 %2 次）。")
+                              .arg(uses)
+                              .arg(kRingUses)
+                        : QStringLiteral("本关的 %1 次已经用完，下一关可以再用。").arg(kRingUses);
+    } else if (s.gameMode == kModeLim) {
+        clock = QStringLiteral("还剩 %1 步（一局共 %2 步）。")
+                    .arg(std::max(0, kLimRounds - s.roundNo))
+                    .arg(kLimRounds);
+    }
+    ccrpProgressBar1->setToolTip(clock);
+    Label3->setToolTip(clock);
+    for (QWidget* w : {static_cast<QWidget*>(ccrpProgressBar1), static_cast<QWidget*>(Label3)})
+        if (sport)
+            w->setCursor(Qt::PointingHandCursor);
+        else
+            w->unsetCursor();
+    Command8->setToolTip(QStringLiteral("把最外一圈珠子顺时针转动四分之一圈。") + ring);
+    Command9->setToolTip(QStringLiteral("把里面 5×5 的珠子重新打乱。") + ring);
+}
+
+void Form1::announce(const QString& text) {
+    m_announcement = text;
+    if (m_game.state.moveMessage.empty()) Label2->setText(text);
+}
+
+void Form1::tellTableNotice() {
+    const QString notice = m_scores.takeNotice();
+    if (!notice.isEmpty()) announce(notice);
+}
+
+// ---- The pause ----
+
+bool Form1::canPause() const {
+    return !m_paused && m_game.state.gameMode == kModeSport &&
+           m_game.state.gameState == kStateRun && !QApplication::activeModalWidget();
+}
+
+void Form1::pause() {
+    if (!canPause()) return;
+    m_paused = true;
+    Timer1->setHeld(true);
+    Frame1->stopPointing();
+    setRingButtonsEnabled(m_ringButtonsOn);
+    pauseCover->raise();
+    pauseCover->show();
+    // Every key of the window goes on, wherever the focus is.
+    qApp->installEventFilter(this);
+    updateHints();
+}
+
+void Form1::resume() {
+    if (!m_paused) return;
+    m_paused = false;
+    qApp->removeEventFilter(this);
+    pauseCover->hide();
+    setRingButtonsEnabled(m_ringButtonsOn);
+    Timer1->setHeld(false);
+    updateHints();
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == ccrpProgressBar1 || watched == Label3) &&
+        event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (m_paused)
+            resume();
+        else
+            pause();
+        return m_game.state.gameMode == kModeSport;
+    }
+    if (m_paused && event->type() == QEvent::KeyPress) {
+        const auto* w = qobject_cast<QWidget*>(watched);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool modifier = key->key() == Qt::Key_Shift || key->key() == Qt::Key_Control ||
+                              key->key() == Qt::Key_Alt || key->key() == Qt::Key_Meta ||
+                              key->key() == Qt::Key_AltGr;
+        if (w && w->window() == this && !modifier) {
+            // A key held down since before the pause does not end it.
+            if (!key->isAutoRepeat()) resume();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form1::changeEvent(QEvent* event) {
+    // Put away in the middle of a timed game: the clock waits.
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) pause();
+    QWidget::changeEvent(event);
+}
+
+// ---- The player's own table ----
+
+void Form1::onGameLink(const QString& name) {
+    if (name == QLatin1String(kLocalScoresLink)) showLocalScores();
+    if (name == QLatin1String("challenge")) startChallenge();
+}
+
+void Form1::showLocalScores() {
+    // Read again: another game running at the same time may have entered one.
+    m_scores.load();
+    tellTableNotice();
+    const LocalScoresView view{
+        now(),         m_game.state.gameMode,     m_latestMode,       m_latest,
+        m_latestPlace, m_scores.noticeAtLength(), m_scores.filePath()};
+    const QString framePath = localFile(kLocalScoresFrame);
+    QFile frame(framePath);
+    QString frameText;
+    if (frame.open(QIODevice::ReadOnly)) frameText = QString::fromUtf8(frame.read(256 * 1024));
+    m_homePending = false;
+    WebBrowser1->showOwnPage(QLatin1String(kLocalScoresAddress), framePath,
+                             framedPage(frameText, localScoresBody(m_scores.table(), view)));
+}
+
+void Form1::gameStarted() {
+    // A new game is no paused one.
+    resume();
+}
+
+void Form1::gameEnded() {
+    const GameState& s = m_game.state;
+    m_latest =
+        LocalEntry{m_scores.lastName(), s.totalScore, s.levelNo, s.roundNo, s.tilesCleared, now()};
+    m_latestMode = s.gameMode;
+    m_latestPlace = m_scores.enter(s.gameMode, m_latest);
+    announce(m_latestPlace > 0 ? QStringLiteral("上一局进入%1本机第 %2 名！")
+                                     .arg(modeCaption(m_latestMode), QString::number(m_latestPlace))
+                               : QString());
+    tellTableNotice();
+    if (WebBrowser1->currentAddress() == QLatin1String(kLocalScoresAddress)) showLocalScores();
 }
 
 void Form1::previewGroup() {
@@ -600,8 +778,9 @@ void Form1::setTimer1Interval(int ms) {
 }
 
 void Form1::setRingButtonsEnabled(bool on) {
-    Command8->setEnabled(on);
-    Command9->setEnabled(on);
+    m_ringButtonsOn = on;
+    Command8->setEnabled(on && !m_paused);
+    Command9->setEnabled(on && !m_paused);
 }
 
 ProgressBarControl& Form1::progressBar1() {

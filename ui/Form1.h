@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -7,6 +8,7 @@
 
 #include "Game.h"
 #include "GameWindow.h"
+#include "LocalScores.h"
 #include "RecordFiles.h"
 #include "TilePictures.h"
 
@@ -24,6 +26,7 @@ class BoardFrame;
 class ChallengeFetch;
 class Dialogs;
 class GameTimer;
+class PauseCover;
 class ProgressBar;
 class SoundPlayer;
 class TileImage;
@@ -41,6 +44,7 @@ class Form1 : public QWidget, public GameWindow {
         std::string siteUrl;                        // the game's website, without a trailing "/"
         Dialogs* dialogs = nullptr;                 // null: the real Qt dialogs
         std::function<DateTime()> clock = nullptr;  // null: the local time
+        QString dataFolder = {};  // the player's own table; empty: playerDataFolder()
     };
 
     explicit Form1(Setup setup, QWidget* parent = nullptr);
@@ -77,6 +81,17 @@ class Form1 : public QWidget, public GameWindow {
     // Offline, tells the player why it cannot start.
     void startChallenge();
 
+    // The pause of a "sport" game: the clock held, the board under a cover, the board and
+    // the ring buttons refused. Only a running "sport" game pauses.
+    bool canPause() const;
+    void pause();
+    void resume();
+    bool isPaused() const { return m_paused; }
+
+    // The player's own table in the side panel (qob:local-scores).
+    void showLocalScores();
+    LocalScores& localScores() { return m_scores; }
+
     Game& game() { return m_game; }
     GameState& state() { return m_game.state; }
     GameTimer& timer1() { return *Timer1; }
@@ -93,6 +108,8 @@ class Form1 : public QWidget, public GameWindow {
     void PlaySound(const std::string& soundfileStr) override;
     void showBoard() override;
     void RecFileSave() override;
+    void gameStarted() override;
+    void gameEnded() override;
     void setTimer1Enabled(bool on) override;
     bool timer1Enabled() const override;
     void setTimer1Interval(int ms) override;
@@ -139,11 +156,14 @@ class Form1 : public QWidget, public GameWindow {
     WebBrowser* WebBrowser1;
     GameTimer* Timer1;
     QTimer* Timer2;
+    PauseCover* pauseCover;  // over the board while paused
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void createControls();
@@ -156,6 +176,15 @@ class Form1 : public QWidget, public GameWindow {
     QString localFile(const char* relative) const;
     // The challenge label as the game stands.
     void showChallenge();
+
+    // A word in the message line while no move has been made since: the place a game
+    // took in the player's own table, or what went wrong with the table's file.
+    void announce(const QString& text);
+    void tellTableNotice();
+    // The tooltips that tell what the captions do not: the clock left, the moves left,
+    // the ring uses left.
+    void updateHints();
+    void onGameLink(const QString& name);
 
     Setup m_setup;
     std::unique_ptr<Dialogs> m_ownDialogs;
@@ -177,6 +206,16 @@ class Form1 : public QWidget, public GameWindow {
     bool m_painted = false;
     bool m_shownDone = false;
     bool m_homePending = false;  // the home page of Form_Load, not opened yet
+
+    LocalScores m_scores;
+    // The game last entered in the table this run, and its place there (0: none).
+    std::string m_latestMode;
+    LocalEntry m_latest;
+    int m_latestPlace = 0;
+    QString m_announcement;
+    bool m_paused = false;
+    bool m_ringButtonsOn = false;  // as the rules set them; refused all the same while paused
+    QPointer<QWidget> m_focusBeforePause;
 };
 
 }  // namespace qob

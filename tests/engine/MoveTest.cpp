@@ -241,6 +241,7 @@ TEST_F(Move, FullLevelBarStartsTheNextLevelInsteadOfCollapsing) {
     EXPECT_EQ(game.state.totalScore, 1343);  // the level bonus counts from the next move
     EXPECT_EQ(game.state.gameState, kStateRun);
     EXPECT_TRUE(window.timer1);
+    EXPECT_EQ(window.count("gameEnded"), 0);  // a level is no game's end
     for (int y = 1; y <= 7; ++y)
         for (int x = 1; x <= 7; ++x)
             EXPECT_EQ(game.state.board[x][y].size(), 1u);

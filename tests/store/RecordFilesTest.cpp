@@ -221,6 +221,44 @@ TEST_F(RecordFilesTest, CancelOrAnEmptyNameWritesNothing) {
     EXPECT_TRUE(fs::is_empty(saveFolder()));
 }
 
+TEST_F(RecordFilesTest, TheNameBoxProposesTheLastNameTypedAsTheRecordKeepsIt) {
+    struct Memory : NameMemory {
+        std::string lastName() const override { return name; }
+        void rememberName(const std::string& typed) override { name = typed; }
+        std::string name;
+    } memory;
+    files.setNameMemory(&memory);
+    const struct {
+        std::optional<std::string> typed;
+        std::string kept;  // what the next box proposes
+    } steps[] = {
+        {std::nullopt, ""},
+        {" 小明 ", "小明"},
+        {std::nullopt, "小明"},
+        {"", "小明"},
+        {"   ", "小明"},
+        {"Tom", "Tom"},
+        {std::string(40, 'x'), std::string(32, 'x')},
+    };
+    std::string proposed;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.typed.value_or("(cancelled)"));
+        window.log.clear();
+        window.inputs.push_back(step.typed);
+        files.RecFileSave();
+        EXPECT_EQ(window.calls("inputBox"),
+                  std::vector<std::string>{"inputBox 保存成绩,输入你的称呼 [] [" + proposed + "]"});
+        EXPECT_EQ(memory.name, step.kept);
+        proposed = step.kept;
+    }
+    // The proposal is the name the record carries when the player takes it.
+    const fs::path target = scratch.path() / "named.rec";
+    window.inputs.push_back(memory.name);
+    window.files.push_back(target.string());
+    files.RecFileSave();
+    EXPECT_EQ(findExtra(fromCodePage936(fileBytes(target)), kNameKey), memory.name);
+}
+
 // A write that cannot be done tells the player and leaves whatever was there.
 class FailedWriteTest : public RecordFilesTest {
   protected:

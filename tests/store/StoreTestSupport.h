@@ -119,7 +119,9 @@ class ScratchFolder {
   public:
     ScratchFolder() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("qob-store-") + info->test_suite_name() + "-" + info->name();
+        // A number of its own as well: test runs of other trees may share the machine.
+        std::string name = std::string("qob-store-") + info->test_suite_name() + "-" +
+                           info->name() + "-" + std::to_string(std::random_device{}());
         for (char& c : name)
             if (c == '/') c = '_';
         // A folder of its own, so that two runs of the tests on one machine never meet.

@@ -48,6 +48,8 @@ class FakeWindow : public GameWindow {
     void PlaySound(const std::string& soundfileStr) override;
     void showBoard() override;
     void RecFileSave() override;
+    void gameStarted() override { ++gamesStarted; }
+    void gameEnded() override;
     void setTimer1Enabled(bool on) override;
     bool timer1Enabled() const override { return timer1; }
     void setTimer1Interval(int ms) override;
@@ -80,6 +82,9 @@ class FakeWindow : public GameWindow {
     std::function<void(const std::string& text)> duringMessageBox;
     std::function<void()> onShowBoard;
     std::function<void()> onRecFileSave;
+    std::function<void()> onGameEnded;
+    // New games started, counted rather than logged.
+    int gamesStarted = 0;
 
     bool timer1 = false;
     int timer1Interval = 1000;

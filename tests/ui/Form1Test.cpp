@@ -213,9 +213,9 @@ void Form1Test::init() {
 
 void Form1Test::makeForm(const QString& programFolder, bool realDialogs) {
     form.reset();
-    form = std::make_unique<Form1>(Form1::Setup{programFolder, "http://127.0.0.1:9",
-                                                realDialogs ? nullptr : &dialogs,
-                                                [] { return DateTime{2026, 12, 10, 9, 30, 12}; }});
+    form = std::make_unique<Form1>(
+        Form1::Setup{programFolder, "http://127.0.0.1:9", realDialogs ? nullptr : &dialogs,
+                     [] { return DateTime{2026, 12, 10, 9, 30, 12}; }, folder->filePath("home")});
     form->Form_Load();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));

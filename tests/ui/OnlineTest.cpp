@@ -145,7 +145,8 @@ void OnlineTest::makeForm(const QString& siteUrl, bool withHelp) {
             QFile::link(QStringLiteral(QOB_TEST_ASSETS "/") + sub, folder->filePath(sub));
     }
     form = std::make_unique<Form1>(Form1::Setup{folder->path(), siteUrl.toStdString(), &dialogs,
-                                                [] { return DateTime{2026, 12, 10, 9, 30, 12}; }});
+                                                [] { return DateTime{2026, 12, 10, 9, 30, 12}; },
+                                                folder->filePath("home")});
     form->Form_Load();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -176,26 +177,31 @@ QString OnlineTest::savedRecord(const QString& name) {
 void OnlineTest::probeFindsTheWebsiteAndTheHelpButtonsGoThere_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("offline");  // the page before the probe, when not the local copy
     QTest::newRow("home") << "Command6"
-                          << "ssindex.htm";
+                          << "ssindex.htm" << QString();
     QTest::newRow("rules") << "Command5"
-                           << "ssrule.htm";
+                           << "ssrule.htm" << QString();
+    // Offline the ranking is the player's own table.
     QTest::newRow("ranking") << "Command4"
-                             << "sslist.htm";
+                             << "sslist.htm"
+                             << "qob:local-scores";
     QTest::newRow("new versions") << "Command3"
-                                  << "ssdownload.htm";
+                                  << "ssdownload.htm" << QString();
 }
 
 void OnlineTest::probeFindsTheWebsiteAndTheHelpButtonsGoThere() {
     QFETCH(QString, button);
     QFETCH(QString, page);
+    QFETCH(QString, offline);
     makeForm(site->baseUrl());
     auto* help = form->findChild<QPushButton*>(button);
     QVERIFY(help);
 
     // Before the probe the buttons open the local copies.
     QTest::mouseClick(help, Qt::LeftButton);
-    QCOMPARE(form->WebBrowser1->currentAddress(), folder->filePath("help/" + page));
+    QCOMPARE(form->WebBrowser1->currentAddress(),
+             offline.isEmpty() ? folder->filePath("help/" + page) : offline);
     QVERIFY(form->WebBrowser1->hasFocus());
 
     const QStringList captions = runProbe();
@@ -223,7 +229,13 @@ void OnlineTest::probeOfflineKeepsTheLocalPages() {
                                     "Off-line  [ 2026-12-10 9:30:12 ]"}));
     QVERIFY(!form->state().onlineFlag);
     QCOMPARE(form->WebBrowser1->currentAddress(), folder->filePath("help/ssindex.htm"));
+    // 排行榜 offline: the player's own table, in the frame of the help pages, whose links
+    // lead on to the local copies.
     QTest::mouseClick(form->Command4, Qt::LeftButton);
+    QCOMPARE(form->WebBrowser1->currentAddress(), QStringLiteral("qob:local-scores"));
+    QVERIFY(form->WebBrowser1->toPlainText().contains(QStringLiteral("本机成绩")));
+    QVERIFY(form->WebBrowser1->toPlainText().contains(QStringLiteral("珠台之家")));
+    emit form->WebBrowser1->anchorClicked(QUrl(QStringLiteral("sslist.htm")));
     QCOMPARE(form->WebBrowser1->currentAddress(), folder->filePath("help/sslist.htm"));
     QVERIFY(form->WebBrowser1->toPlainText().contains(QStringLiteral("排行榜")));
 }
@@ -320,6 +332,11 @@ void OnlineTest::publishingThroughTheWindowReachesTheRanking() {
     QVERIFY2(table >= 0, qPrintable(ranking));
     QVERIFY2(ranking.indexOf(QStringLiteral("小明 <b>&"), table) > table, qPrintable(ranking));
     QCOMPARE(site::openScoreStorage(database.address())->storedCount(), 1);
+    // The site's ranking leads to the player's own table as well.
+    QVERIFY(form->WebBrowser1->toHtml().contains(QStringLiteral("href=\"qob:local-scores\"")));
+    emit form->WebBrowser1->anchorClicked(QUrl(QStringLiteral("qob:local-scores")));
+    QCOMPARE(form->WebBrowser1->currentAddress(), QStringLiteral("qob:local-scores"));
+    QVERIFY(form->WebBrowser1->toPlainText().contains(QStringLiteral("本机成绩")));
 
     // The panel's links lead on within the site.
     dialogs.files.push_back(path.toStdString());
