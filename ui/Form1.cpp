@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QIcon>
@@ -23,8 +24,10 @@
 #include "BoardFrame.h"
 #include "BoardGroups.h"
 #include "BoardText.h"
+#include "GameFolders.h"
 #include "GameTimer.h"
 #include "InternetStatus.h"
+#include "PlayerFolders.h"
 #include "ProgressBar.h"
 #include "QtDialogs.h"
 #include "SoundPlayer.h"
@@ -507,14 +510,19 @@ std::optional<std::string> Form1::inputBox(const std::string& prompt, const std:
     return m_dialogs->inputBox(this, prompt, title, defaultText);
 }
 
+// The dialog's own initial folder, ".\save", is the save folder, wherever that lies.
 bool Form1::showOpen(CommonDialog& dialog) {
     Frame1->stopPointing();
-    return m_dialogs->showOpen(this, dialog, m_setup.programFolder);
+    return m_dialogs->showOpen(this, dialog, saveFolderParent());
 }
 
 bool Form1::showSave(CommonDialog& dialog) {
     Frame1->stopPointing();
-    return m_dialogs->showSave(this, dialog, m_setup.programFolder);
+    return m_dialogs->showSave(this, dialog, saveFolderParent());
+}
+
+QString Form1::saveFolderParent() const {
+    return QFileInfo(QString::fromStdString(saveFolder())).path();
 }
 
 void Form1::PlaySound(const std::string& soundfileStr) {
@@ -568,6 +576,14 @@ void Form1::focusBrowser() {
 
 std::string Form1::programFolder() const {
     return m_setup.programFolder.toStdString();
+}
+
+std::string Form1::saveFolder() const {
+    const QString beside =
+        m_setup.installed ? QString() : m_setup.programFolder + QStringLiteral("/save");
+    return QDir::toNativeSeparators(
+               chooseSaveFolder(beside, playerDataFolder() + QStringLiteral("/save")))
+        .toStdString();
 }
 
 DateTime Form1::now() const {

@@ -40,6 +40,9 @@ class Form1 : public QWidget, public GameWindow {
         std::string siteUrl;                        // the game's website, without a trailing "/"
         Dialogs* dialogs = nullptr;                 // null: the real Qt dialogs
         std::function<DateTime()> clock = nullptr;  // null: the local time
+        // The files lie in an installed data folder, never written: records are saved
+        // in the player's own folder instead of beside the program.
+        bool installed = false;
     };
 
     explicit Form1(Setup setup, QWidget* parent = nullptr);
@@ -98,6 +101,8 @@ class Form1 : public QWidget, public GameWindow {
     void navigate(const std::string& address) override;
     void focusBrowser() override;
     std::string programFolder() const override;
+    // The save folder beside the program where it can be written, else the player's own.
+    std::string saveFolder() const override;
     DateTime now() const override;
 
     // The controls, under the names the game knows them by.
@@ -146,6 +151,7 @@ class Form1 : public QWidget, public GameWindow {
     // Lights the group a click on the tile pointed at would take.
     void previewGroup();
     QString localFile(const char* relative) const;
+    QString saveFolderParent() const;
 
     Setup m_setup;
     std::unique_ptr<Dialogs> m_ownDialogs;
