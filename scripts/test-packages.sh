@@ -6,8 +6,9 @@
 #     appstreamcli validate --no-net;
 #   - apt-get installs both packages with what they depend on;
 #   - the game, started by a player (not root) with the menu entry's command under
-#     Xvfb, saves a record through its real window (driven with xdotool) in the
-#     player's own folder, and the installed qob-record finds it sound;
+#     Xvfb, draws its board with the installed pictures, saves a record through its
+#     real window (driven with xdotool) in the player's own folder, and the installed
+#     qob-record finds it sound;
 #   - the site's unit passes systemd-analyze verify, and its service command (the
 #     unit's ExecStart, with its user, folder and environment, run without systemd)
 #     serves /qob/ping, takes that record, and ranks it from its database under
@@ -24,7 +25,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 "$root/scripts/package.sh"
-"$root/scripts/deps.sh" lintian desktop-file-utils appstream xdotool curl man-db
+"$root/scripts/deps.sh" lintian desktop-file-utils appstream xdotool imagemagick curl man-db
 
 version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
 arch=$(dpkg --print-architecture)
@@ -125,6 +126,12 @@ window_titled() {
 }
 
 main=$(window_titled "霁虹珠台 QOB 3\\.1")
+# The board drawn with the tile pictures of /usr/share/qob: over a thousand colours
+# (without them, a grey board of two).
+sleep 1
+import -window "$main" "$work/window.png"
+colours=$(convert "$work/window.png" -crop 431x435+27+30 +repage -format %k info:)
+((colours > 200)) || fail "the board shows $colours colours: the game did not find its pictures"
 # 保留成绩: the button's middle in the window's natural layout (twips / 15).
 xdotool mousemove --window "$main" 666 66 click 1
 name_box=$(window_titled "霁虹珠台 QOB")
