@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ChallengeSeeds.h"
 #include "Game.h"
 #include "Pages.h"
 #include "PlayedGame.h"
@@ -82,12 +83,47 @@ struct Bench {
     std::unique_ptr<Site> site;
 };
 
+const std::string kKey = newChallengeKey();
+
+DailyChallenge challengeOf(const std::string& day) {
+    return challengeOfDay(kKey, day);
+}
+
+// The whole of a daily challenge, 180 rounds, played for the largest groups.
+const std::string& challengeRecord() {
+    static const std::string record = [] {
+        test::PlayedGame g(kModeLim, kPlayed, 7, challengeOf(kPlayed.dayText()));
+        g.play(kLimRounds);
+        return g.finalRecord();
+    }();
+    return record;
+}
+
 void BM_CheckScoreRecord(benchmark::State& state) {
     const std::string& record = sportRecord();
     for (auto _ : state)
-        benchmark::DoNotOptimize(checkScoreRecord(record, kNow));
+        benchmark::DoNotOptimize(checkScoreRecord(record, kNow, challengeOf));
 }
 BENCHMARK(BM_CheckScoreRecord);
+
+// A daily challenge: its seed made from the key, and the game replayed on the site's draws.
+void BM_CheckChallengeRecord(benchmark::State& state) {
+    const std::string& record = challengeRecord();
+    const RecordVerdict verdict = checkScoreRecord(record, kNow, challengeOf);
+    if (!verdict.record || verdict.record->proof != Proof::Replayed)
+        state.SkipWithError(("not replayed: " + verdict.reason).c_str());
+    state.counters["record_bytes"] = static_cast<double>(record.size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(checkScoreRecord(record, kNow, challengeOf));
+}
+BENCHMARK(BM_CheckChallengeRecord)->Unit(benchmark::kMicrosecond);
+
+// The day's seed alone: one HMAC-SHA-256.
+void BM_ChallengeSeed(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(challengeOf("2026-12-13"));
+}
+BENCHMARK(BM_ChallengeSeed);
 
 void BM_Publish(benchmark::State& state) {
     Bench bench;

@@ -32,6 +32,17 @@ class ProgressBarControl {
     virtual int max() const = 0;
 };
 
+// A bar that shows nothing, for a window without bars (a replay, a program without a
+// screen); its maximum is the 100 the rules rely on.
+class UnseenBar : public ProgressBarControl {
+  public:
+    void setValue(int) override {}
+    void setFillColor(Colour) override {}
+    void setSmooth(bool) override {}
+    void setVertical(bool) override {}
+    int max() const override { return 100; }
+};
+
 // Dialog flags.
 inline constexpr int kFlagOverwritePrompt = 2;   // save: ask before replacing a file
 inline constexpr int kFlagFileMustExist = 4096;  // open: only existing files

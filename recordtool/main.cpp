@@ -9,6 +9,7 @@
 
 #include "Md5Digest.h"
 #include "RecordCodec.h"
+#include "RecordExtras.h"
 #include "RecordFileIo.h"
 #include "TextForms.h"
 
@@ -49,7 +50,8 @@ const char* const kVerifyHelp =
 const char* const kShowHelp =
     "usage: qob-record show [--force] FILE\n"
     "\n"
-    "Prints the record's kind and game variables, one 'name: value' line each, the\n"
+    "Prints the record's kind and game variables, one 'name: value' line each (with\n"
+    "the player's name and the day of a daily challenge when the record names them), the\n"
     "board as seven rows of tile digits (the top-left cell, which no record holds,\n"
     "as '.'), and the number of moves for each group size that occurred.\n"
     "A record whose seal is broken is refused unless --force is given.\n"
@@ -264,6 +266,10 @@ int show(const std::vector<std::string>& args) {
     out << "kind: " << printable(e.kind) << '\n';
     for (const auto& [name, value] : gameLines(e))
         out << name << ": " << printable(value) << '\n';
+    // What the record carries beyond its fields: the player's name and a challenge's day.
+    for (const char* key : {kNameKey, kDayKey})
+        if (const std::optional<std::string> value = findExtra(file.content.text, key))
+            out << key << ": " << printable(*value) << '\n';
     out << "board:\n";
     for (int y = 1; y <= kBoardSize; ++y) {
         for (int x = 1; x <= kBoardSize; ++x) {

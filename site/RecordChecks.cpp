@@ -276,6 +276,26 @@ Refusal scoreRefusal(const RecordValues& v, const MoveSizes& sizes) {
     return std::nullopt;
 }
 
+// A daily challenge: a 限次模式 game with its log, of a day that has begun and is still
+// open for publication. Sets `day` to the challenge's day.
+Refusal challengeRefusal(std::string_view text, const RecordValues& v, TimePoint now,
+                         std::string& day) {
+    const std::optional<std::string> named = findExtra(text, kDayKey);
+    if (!named || !DateTime::parseDay(*named))
+        return std::string("每日挑战的日期写法不对：应是“年-月-日”，如 2026-12-13。");
+    day = *named;
+    if (v.gameMode != kModeLim) return std::string("每日挑战是限次模式的游戏，这份记录却不是。");
+    if (!hasExtra(text, kLogKey))
+        return std::string("每日挑战的成绩要带着对局记录，网站才能复盘；这份记录没有。");
+    const DateTime today = localDateTime(now);
+    if (day > today.dayText())
+        return "这份每日挑战是 " + day + " 的，那一天还没有开始（网站的日期是 " + today.dayText() +
+               "）。";
+    if (day < addDays(today, 1 - kChallengeDaysOpen).dayText())
+        return "每日挑战只能在当天和第二天发布：这份是 " + day + " 的挑战，已经过了发布的期限。";
+    return std::nullopt;
+}
+
 Refusal timeRefusal(const RecordValues& v, TimePoint now) {
     const std::int64_t started = secondsOf(v.startTime);
     const std::int64_t saved = secondsOf(v.saveTime);
@@ -396,7 +416,8 @@ std::string playerNameOf(std::string_view text) {
     return name.substr(first, name.find_last_not_of(' ') + 1 - first);
 }
 
-RecordVerdict checkScoreRecord(std::string_view text, TimePoint now) {
+RecordVerdict checkScoreRecord(std::string_view text, TimePoint now,
+                               const ChallengeOfDay& challengeOf) {
     RecordVerdict verdict;
     RecordPieces pieces;
     const int count = splitRecord(text, pieces);
@@ -417,10 +438,17 @@ RecordVerdict checkScoreRecord(std::string_view text, TimePoint now) {
     if (!r) r = countRefusal(v, sizes);
     if (!r) r = scoreRefusal(v, sizes);
     if (!r) r = timeRefusal(v, now);
+    std::string day;
+    if (!r && hasExtra(text, kDayKey)) r = challengeRefusal(text, v, now, day);
     // Last, as the dearest: a record that carries the log of its game passes only when the
-    // rules, playing the log again, end in the record's game. One without (from a writer
-    // older than the log, or a game that outgrew it) passes unverified.
-    const RecordReplay replay = r ? RecordReplay{} : replayRecord(text, v);
+    // rules, playing the log again, end in the record's game: a daily challenge on the
+    // site's own draws of its day, any other game on the outcomes its log reports. One
+    // without (from a writer older than the log, or a game that outgrew it) passes
+    // unchecked.
+    RecordReplay replay;
+    if (!r)
+        replay = replayRecord(
+            text, v, day.empty() ? std::nullopt : std::optional<DailyChallenge>(challengeOf(day)));
     if (replay.verdict == ReplayVerdict::Refused) r = replay.reason;
     if (r) {
         verdict.reason = std::move(*r);
@@ -428,7 +456,9 @@ RecordVerdict checkScoreRecord(std::string_view text, TimePoint now) {
     }
 
     CheckedRecord record;
-    record.verified = replay.verdict == ReplayVerdict::Verified;
+    if (replay.verdict == ReplayVerdict::Verified)
+        record.proof = day.empty() ? Proof::RulesChecked : Proof::Replayed;
+    record.challengeDay = day;
     record.seal = std::string(pieces[2]) + std::string(pieces[3]) + std::string(pieces[4]) +
                   std::string(pieces[5]);
     record.playerName = playerNameOf(text);

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "DailyChallenge.h"
+#include "Proof.h"
 #include "RecordCodec.h"
 #include "SiteTime.h"
 
@@ -25,7 +27,8 @@ struct CheckedRecord {
     std::string seal;        // the four digests, joined: the same record has the same seal
     std::string playerName;  // the name piece made fit to show; empty when there is none
     std::string text;        // the record text whole, UTF-8
-    bool verified = false;   // replayed to the same result
+    Proof proof = Proof::None;
+    std::string challengeDay;  // "YYYY-MM-DD" for a daily challenge, else empty
 };
 
 struct RecordVerdict {
@@ -33,9 +36,16 @@ struct RecordVerdict {
     std::string reason;  // why the record is refused, for the player to read
 };
 
+// The challenge of a day ("YYYY-MM-DD"), as the site makes it.
+using ChallengeOfDay = std::function<DailyChallenge(const std::string& day)>;
+
+// A daily challenge may be published on its day and on the next, the site's days.
+inline constexpr int kChallengeDaysOpen = 2;
+
 // Checks a record text (UTF-8, as decoded from the game's code page 936 bytes) at the
-// site's moment `now`.
-RecordVerdict checkScoreRecord(std::string_view text, TimePoint now);
+// site's moment `now`. A daily challenge is replayed on the draws of challengeOf(its day).
+RecordVerdict checkScoreRecord(std::string_view text, TimePoint now,
+                               const ChallengeOfDay& challengeOf);
 
 // The least and the most that `rounds` moves of nLow..nHigh tiles each, `tiles` tiles in
 // all, can add up to when each move of n tiles adds value(n), a function convex in n

@@ -20,6 +20,9 @@ struct SiteOptions {
     unsigned threads = 4;
     unsigned connectionsPerAddress = 64;
     std::optional<DateTime> clock;  // the site's clock stands still here (local time)
+    // The zone of the site's days (today, this week, the daily challenge): a name of the
+    // system's zone database.
+    std::string timeZone = "Asia/Shanghai";
 };
 
 struct ParsedOptions {
@@ -31,5 +34,8 @@ ParsedOptions parseSiteOptions(const std::vector<std::string>& arguments);
 
 // The text of --help.
 std::string siteUsage();
+
+// Whether the system's zone database (TZDIR, /usr/share/zoneinfo) holds a zone of this name.
+bool isTimeZone(const std::string& name);
 
 }  // namespace qob::site

@@ -62,6 +62,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const SiteOptions& options = *parsed.options;
+    // The site's days are this zone's, in every thread; set before any of them starts.
+    setenv("TZ", (":" + options.timeZone).c_str(), 1);
+    tzset();
     const std::filesystem::path pagesFolder =
         options.pages.empty() ? defaultPages() : std::filesystem::path(options.pages);
 
@@ -79,6 +82,7 @@ int main(int argc, char** argv) {
         SiteSettings settings;
         settings.publicationsPerMinute = options.publicationsPerMinute;
         settings.trustProxy = options.trustProxy;
+        settings.timeZone = options.timeZone;
         if (options.clock) {
             const TimePoint fixed = localMoment(*options.clock);
             settings.clock = [fixed] { return fixed; };

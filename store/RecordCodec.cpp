@@ -166,8 +166,10 @@ void readRecord(GameState& s, GameWindow& window) {
     for (int i = 1; i <= 49; ++i)
         s.board[boardFieldX(i)][boardFieldY(i)] = std::move(v.boardCells[i]);
 
-    // The game goes on from the file, which its log does not describe.
+    // The game goes on from the file, which its log does not describe; nor is it a
+    // daily challenge any more: the file does not hold the challenge's draws.
     s.gameLog.drop();
+    s.challenge.reset();
 
     if (s.gameMode == kModeGame) window.setTimer1Enabled(false);
     window.showBoard();

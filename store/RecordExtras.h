@@ -29,6 +29,10 @@ inline constexpr std::size_t kNameLimit = 32;
 inline constexpr const char* kLogKey = "log";
 static_assert(kScoreRecordLimit <= kGameLogLimit);
 
+// The piece that names the day of a daily challenge ("YYYY-MM-DD"), in the score record of
+// a challenge. Before the log.
+inline constexpr const char* kDayKey = "day";
+
 using RecordExtra = std::pair<std::string, std::string>;  // key (a-z), value
 
 // "|key=value" for each extra, values escaped.

@@ -43,6 +43,16 @@ std::string faultText(const ReplayResult& r) {
             return stepText(r) + "是计时器的一次计时，但此时计时器没有运行。";
         case ReplayFault::AfterEnd:
             return "游戏在对局记录第" + std::to_string(r.step) + "步已经结束，之后却还有记录。";
+        case ReplayFault::DrawDiffers:
+            switch (r.need.value_or(Draw::Tile)) {
+                case Draw::GameID:
+                    return stepText(r) + "的棋盘编号不是这一天的挑战发出的。";
+                case Draw::Tile:
+                    return stepText(r) + "落下的新泡泡不是这一天的挑战发出的。";
+                case Draw::Shuffle:
+                    return stepText(r) + "内盘重组抽到的位置不是这一天的挑战发出的。";
+            }
+            break;
     }
     return "对局记录无法复盘。";
 }
@@ -82,7 +92,8 @@ std::optional<std::string> difference(const GameState& g, const RecordValues& v)
 
 }  // namespace
 
-RecordReplay replayRecord(std::string_view recordText, const RecordValues& values) {
+RecordReplay replayRecord(std::string_view recordText, const RecordValues& values,
+                          const std::optional<DailyChallenge>& challenge) {
     RecordReplay result;
     if (!hasExtra(recordText, kLogKey)) return result;
     result.verdict = ReplayVerdict::Refused;
@@ -91,7 +102,7 @@ RecordReplay replayRecord(std::string_view recordText, const RecordValues& value
         result.reason = "对局记录无法读取。";
         return result;
     }
-    const ReplayResult replay = replayGame(values.gameMode, *log);
+    const ReplayResult replay = replayGame(values.gameMode, *log, challenge);
     if (replay.fault != ReplayFault::None) {
         result.reason = faultText(replay);
     } else if (const auto differs = difference(replay.state, values)) {

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTimer>
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "BoardFrame.h"
 #include "BoardGroups.h"
 #include "BoardText.h"
+#include "ChallengeFetch.h"
 #include "GameFolders.h"
 #include "GameTimer.h"
 #include "InternetStatus.h"
@@ -165,6 +167,18 @@ void Form1::createControls() {
     QPalette blue = Label1->palette();
     blue.setColor(QPalette::WindowText, QColor(0, 0, 192));
     Label1->setPalette(blue);
+    // Over the end of Label1, whose text never reaches it.
+    challengeLabel = make<QLabel>(layout, Frame3, "ChallengeLabel", {}, 4620, 180, 2415, 225);
+    challengeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    challengeLabel->setFont(fontOf(chineseFamily(), 9, true));
+    layout.keepFont(challengeLabel);
+    QPalette amber = challengeLabel->palette();
+    amber.setColor(QPalette::WindowText, QColor(176, 80, 0));
+    challengeLabel->setPalette(amber);
+    challengeLabel->setToolTip(
+        QStringLiteral("今天的每日挑战：一局限次模式，所有玩家的棋盘和新泡泡都一样。"
+                       "结束后按“发布成绩”发布，在排行榜的“每日挑战”里看名次。"));
+    challengeLabel->hide();
 
     Command9 =
         make<QPushButton>(layout, this, "Command9", QStringLiteral("内盘重组"), 60, 7080, 915, 570);
@@ -274,6 +288,11 @@ void Form1::createControls() {
     connect(Command9, &QPushButton::clicked, this, &Form1::Command9_Click);
     connect(Command10, &QPushButton::clicked, this, &Form1::Command10_Click);
     connect(Command17, &QPushButton::clicked, this, &Form1::Command17_Click);
+    auto* challenge = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this);
+    connect(challenge, &QShortcut::activated, this, &Form1::startChallenge);
+    connect(WebBrowser1, &WebBrowser::gameLinkActivated, this, [this](const QString& name) {
+        if (name == QLatin1String("challenge")) startChallenge();
+    });
 
     // Tab order, as the controls were numbered (frames and labels take no focus), with the
     // board, played with the keys, right after the button that starts a game.
@@ -382,6 +401,42 @@ void Form1::InetStatusPing() {
     }
 }
 
+void Form1::startChallenge() {
+    if (!m_game.state.onlineFlag) {
+        messageBox(
+            "每日挑战由游戏网站发出，要连上网站才能开始。游戏启动 20 秒后会检查网络；"
+            "右下角显示 On-line 以后，再开始每日挑战。",
+            MsgButtons::Ok, MsgIcon::Information);
+        return;
+    }
+    if (!m_challengeFetch) m_challengeFetch = new ChallengeFetch(this);
+    challengeLabel->setText(QStringLiteral("正在取得今天的挑战…"));
+    challengeLabel->show();
+    m_challengeFetch->fetch(
+        QString::fromStdString(m_setup.siteUrl),
+        [this](std::optional<DailyChallenge> challenge, const QString& problem) {
+            // Away from the reply's signal: the new game may open its box.
+            QTimer::singleShot(0, this, [this, challenge = std::move(challenge), problem] {
+                showChallenge();
+                if (!challenge) {
+                    messageBox(problem.toStdString(), MsgButtons::Ok, MsgIcon::Critical);
+                    return;
+                }
+                m_game.NewGame("box", challenge);
+                showBoard();
+            });
+        });
+}
+
+void Form1::showChallenge() {
+    const std::optional<DailyChallenge>& challenge = m_game.state.challenge;
+    if (challenge)
+        challengeLabel->setText(
+            QStringLiteral("每日挑战 %1").arg(QString::fromStdString(challenge->day())));
+    challengeLabel->setVisible(challenge.has_value() ||
+                               (m_challengeFetch && m_challengeFetch->busy()));
+}
+
 void Form1::navigateTo(const QString& address) {
     // Any page asked for replaces the home page still to come.
     m_homePending = false;
@@ -464,6 +519,7 @@ void Form1::showBoard() {
 
     Label1->setText(QString::fromStdString(statusLine(s)));
     Label2->setText(QString::fromStdString(s.moveMessage));
+    showChallenge();
 }
 
 void Form1::previewGroup() {
@@ -530,7 +586,15 @@ void Form1::PlaySound(const std::string& soundfileStr) {
 }
 
 void Form1::RecFileSave() {
+    const std::optional<DailyChallenge> challenge = m_game.state.challenge;
     m_records.RecFileSave();
+    // The end of the day's challenge: where its record goes.
+    if (challenge)
+        messageBox(
+            "每日挑战（" + challenge->day() +
+                "）结束了。按“发布成绩”把保存的成绩记录发布到游戏网站（当天和第二天都可以），"
+                "在排行榜的“每日挑战”里看当天的名次。",
+            MsgButtons::Ok, MsgIcon::Information);
 }
 
 void Form1::setTimer1Enabled(bool on) {

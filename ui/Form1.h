@@ -21,6 +21,7 @@ class QTimer;
 namespace qob {
 
 class BoardFrame;
+class ChallengeFetch;
 class Dialogs;
 class GameTimer;
 class ProgressBar;
@@ -73,6 +74,11 @@ class Form1 : public QWidget, public GameWindow {
 
     // The connectivity probe: tells on Check1 whether the website answers.
     void InetStatusPing();
+
+    // 每日挑战 (Ctrl+D, or a link "qob:challenge" in the side panel): asks the website for
+    // the day's challenge and starts it as a new game, asking first as 开始游戏 does.
+    // Offline, tells the player why it cannot start.
+    void startChallenge();
 
     Game& game() { return m_game; }
     GameState& state() { return m_game.state; }
@@ -133,6 +139,8 @@ class Form1 : public QWidget, public GameWindow {
     std::array<QPushButton*, 6> linkButtons{};  // Command11 to Command16, never enabled
     QPushButton* Command17;
     QCheckBox* Check1;
+    // Shows, at the end of the status line, that the game is the day's challenge.
+    QLabel* challengeLabel;
     WebBrowser* WebBrowser1;
     GameTimer* Timer1;
     QTimer* Timer2;
@@ -151,6 +159,8 @@ class Form1 : public QWidget, public GameWindow {
     // Lights the group a click on the tile pointed at would take.
     void previewGroup();
     QString localFile(const char* relative) const;
+    // The challenge label as the game stands.
+    void showChallenge();
     QString saveFolderParent() const;
 
     Setup m_setup;
@@ -164,6 +174,7 @@ class Form1 : public QWidget, public GameWindow {
     // The panel's pages follow the window's scale once a resize has settled: laying a
     // page out again at every step of a drag would hold the window back.
     QTimer* m_panelZoom = nullptr;
+    ChallengeFetch* m_challengeFetch = nullptr;  // made at the first challenge
     double m_scale = 1;
     // True while showBoard selects a mode button, which is not the player's click.
     bool m_selectingMode = false;

@@ -79,7 +79,10 @@ int main(int argc, char** argv) {
               write(dir, "nul.sav", withNul) && write(dir, "zeros.sav", std::string(4096, '\0')) &&
               write(dir, "bars.sav", std::string(200000, '|')) &&
               write(dir, "huge.sav", save + "|" + std::string(2 * 1024 * 1024, '0')) &&
-              write(dir, "abc.txt", "abc") && write(dir, "mib.txt", std::string(1024 * 1024, 'a'));
+              write(dir, "abc.txt", "abc") &&
+              write(dir, "mib.txt", std::string(1024 * 1024, 'a')) &&
+              // 小明 in code page 936, as the game writes it.
+              write(dir, "challenge.rec", rec + "|name=\xD0\xA1\xC3\xF7|day=2026-12-13|log=AAAB");
 #ifndef _WIN32
     // A name with control characters, and a pipe that no one writes to.
     ok = ok && write(dir, "a\tb\rc.sav", save) && write(dir, "c1\xC2\x9B\xFF.sav", save) &&
