@@ -109,11 +109,18 @@ class GameWindow {
 
     // The program's folder, without a trailing separator.
     virtual std::string programFolder() const = 0;
+    // The folder that score records and progress files are proposed in, without a
+    // trailing separator: by default the save folder beside the program. A window may
+    // choose another one, for a player who cannot write there.
+    virtual std::string saveFolder() const;
     virtual DateTime now() const = 0;
 };
 
 // A file beside the program: the folder followed by a path written with "\"
 // separators ("\data\click.wav"), turned into the native form.
 std::string programPath(const GameWindow& window, const std::string& relative);
+
+// A file in a folder, joined with the native separator.
+std::string fileInFolder(const std::string& folder, const std::string& fileName);
 
 }  // namespace qob

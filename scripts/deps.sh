@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs from Debian's archive whatever building, playing and testing the game
-# needs and is not there yet. Quick when everything is installed already.
+# needs and is not there yet, and the packages named as arguments (what one script
+# needs besides). Quick when everything is installed already.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
   pkg-config libmicrohttpd-dev libsqlite3-dev libpqxx-dev postgresql libssl-dev tzdata
   fonts-wqy-microhei
   xvfb xauth
+  "$@"
 )
 
 "$(dirname "$0")/install-missing.sh" "${packages[@]}"

@@ -14,7 +14,7 @@ struct SiteOptions {
     std::string host = "127.0.0.1";
     std::uint16_t port = 8600;
     std::string database = "sqlite:qob-site.db";
-    std::string pages;  // empty: the help folder beside the program
+    std::string pages;  // empty: the help folder beside the program, else the installed one
     std::int64_t publicationsPerMinute = 10;
     bool trustProxy = false;
     unsigned threads = 4;

@@ -75,14 +75,16 @@ void RecordFiles::saveRecordFile(const char* prompt, const char* ext, const char
     dialog.defaultExt = ext;
     dialog.filter = filter;
 
+    const std::string folder = window_.saveFolder();
     std::error_code ignored;
-    std::filesystem::create_directories(pathFromUtf8(programPath(window_, "\\save")), ignored);
+    std::filesystem::create_directories(pathFromUtf8(folder), ignored);
     std::string stamp = window_.now().toText();
     stamp.erase(std::remove(stamp.begin(), stamp.end(), ':'), stamp.end());
     // The name as the record will carry it, and no blank before "QOB" without one.
     const std::string named = fileNamePiece(playerName(name));
-    dialog.fileName = programPath(window_, "\\save\\") + named + (named.empty() ? "" : " ") +
-                      "QOB " + fileNamePiece(state_.gameMode) + " " + stamp + "." + ext;
+    dialog.fileName =
+        fileInFolder(folder, named + (named.empty() ? "" : " ") + "QOB " +
+                                 fileNamePiece(state_.gameMode) + " " + stamp + "." + ext);
 
     if (window_.showSave(dialog) && !dialog.fileName.empty()) {
         DoOnGame(state_, window_, DoType);
@@ -135,7 +137,7 @@ std::optional<std::string> RecordFiles::readChosenFile(std::size_t limit,
 void RecordFiles::RecFileUpload() {
     window_.setTileImagesVisible(false);
     dialog.cancelError = true;
-    dialog.initDir = programPath(window_, "\\save");
+    dialog.initDir = window_.saveFolder();
     dialog.flags = kFlagFileMustExist;
     dialog.filter = kRecFilter;
 

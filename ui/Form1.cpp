@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QIcon>
@@ -28,6 +29,7 @@
 #include "BoardGroups.h"
 #include "BoardText.h"
 #include "ChallengeFetch.h"
+#include "GameFolders.h"
 #include "GameTimer.h"
 #include "InternetStatus.h"
 #include "LocalScoresPage.h"
@@ -106,7 +108,7 @@ Form1::Form1(Setup setup, QWidget* parent)
              }),
       m_records(m_game.state, *this, m_setup.siteUrl),
       m_layout(std::make_unique<TwipsLayout>(this)),
-      m_scores(m_setup.dataFolder.isEmpty() ? playerDataFolder() : m_setup.dataFolder) {
+      m_scores(playerFolder()) {
     m_records.setNameMemory(&m_scores);
     if (!m_dialogs) {
         m_ownDialogs = std::make_unique<QtDialogs>();
@@ -741,14 +743,19 @@ std::optional<std::string> Form1::inputBox(const std::string& prompt, const std:
     return m_dialogs->inputBox(this, prompt, title, defaultText);
 }
 
+// The dialog's own initial folder, ".\save", is the save folder, wherever that lies.
 bool Form1::showOpen(CommonDialog& dialog) {
     Frame1->stopPointing();
-    return m_dialogs->showOpen(this, dialog, m_setup.programFolder);
+    return m_dialogs->showOpen(this, dialog, saveFolderParent());
 }
 
 bool Form1::showSave(CommonDialog& dialog) {
     Frame1->stopPointing();
-    return m_dialogs->showSave(this, dialog, m_setup.programFolder);
+    return m_dialogs->showSave(this, dialog, saveFolderParent());
+}
+
+QString Form1::saveFolderParent() const {
+    return QFileInfo(QString::fromStdString(saveFolder())).path();
 }
 
 void Form1::PlaySound(const std::string& soundfileStr) {
@@ -811,6 +818,18 @@ void Form1::focusBrowser() {
 
 std::string Form1::programFolder() const {
     return m_setup.programFolder.toStdString();
+}
+
+QString Form1::playerFolder() const {
+    return m_setup.dataFolder.isEmpty() ? playerDataFolder() : m_setup.dataFolder;
+}
+
+std::string Form1::saveFolder() const {
+    const QString beside =
+        m_setup.installed ? QString() : m_setup.programFolder + QStringLiteral("/save");
+    return QDir::toNativeSeparators(
+               chooseSaveFolder(beside, playerFolder() + QStringLiteral("/save")))
+        .toStdString();
 }
 
 DateTime Form1::now() const {

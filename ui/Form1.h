@@ -44,7 +44,12 @@ class Form1 : public QWidget, public GameWindow {
         std::string siteUrl;                        // the game's website, without a trailing "/"
         Dialogs* dialogs = nullptr;                 // null: the real Qt dialogs
         std::function<DateTime()> clock = nullptr;  // null: the local time
-        QString dataFolder = {};  // the player's own table; empty: playerDataFolder()
+        // The player's own folder (the local table, and the records of an installed game);
+        // empty: playerDataFolder().
+        QString dataFolder = {};
+        // The files lie in an installed data folder, never written: records are saved
+        // in the player's own folder instead of beside the program.
+        bool installed = false;
     };
 
     explicit Form1(Setup setup, QWidget* parent = nullptr);
@@ -121,6 +126,8 @@ class Form1 : public QWidget, public GameWindow {
     void navigate(const std::string& address) override;
     void focusBrowser() override;
     std::string programFolder() const override;
+    // The save folder beside the program where it can be written, else the player's own.
+    std::string saveFolder() const override;
     DateTime now() const override;
 
     // The controls, under the names the game knows them by.
@@ -176,6 +183,8 @@ class Form1 : public QWidget, public GameWindow {
     QString localFile(const char* relative) const;
     // The challenge label as the game stands.
     void showChallenge();
+    QString saveFolderParent() const;
+    QString playerFolder() const;
 
     // A word in the message line while no move has been made since: the place a game
     // took in the player's own table, or what went wrong with the table's file.

@@ -184,6 +184,29 @@ TEST_F(RecordFilesTest, TheModeInTheProposalCannotLeaveTheSaveFolderEither) {
     EXPECT_EQ(window.lastDialog.fileName, inSaveFolder("QOB .._x " + kStamp + ".rec"));
 }
 
+// An installed game, whose program folder the player cannot write, saves where its
+// window says: both kinds of file are proposed there and written there, and the upload
+// starts there; the program's folder is left alone.
+TEST_F(RecordFilesTest, TheWindowsChoiceOfSaveFolderHoldsForEveryProcedure) {
+    const fs::path own = scratch.path() / "home" / "qob" / "save";
+    window.chosenSaveFolder = own.string();
+    for (const Proc proc : {Proc::Rec, Proc::Prog}) {
+        const std::string ext = proc == Proc::Rec ? ".rec" : ".sav";
+        window.inputs.push_back("Tom");
+        save(proc);  // cancelled: the proposal alone
+        EXPECT_EQ(window.lastDialog.fileName, (own / ("Tom QOB sport " + kStamp + ext)).string());
+        EXPECT_TRUE(fs::is_directory(own));
+        window.inputs.push_back("Tom");
+        window.files.push_back(window.lastDialog.fileName);
+        save(proc);
+    }
+    EXPECT_EQ(namesIn(own), (std::vector<std::string>{"Tom QOB sport " + kStamp + ".rec",
+                                                      "Tom QOB sport " + kStamp + ".sav"}));
+    files.RecFileUpload();
+    EXPECT_EQ(window.lastDialog.initDir, own.string());
+    EXPECT_FALSE(fs::exists(saveFolder()));
+}
+
 TEST_F(RecordFilesTest, TheChosenFileHoldsTheRecordAlone) {
     for (const Proc proc : {Proc::Rec, Proc::Prog}) {
         const bool rec = proc == Proc::Rec;

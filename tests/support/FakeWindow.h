@@ -61,6 +61,9 @@ class FakeWindow : public GameWindow {
     void navigate(const std::string& address) override;
     void focusBrowser() override;
     std::string programFolder() const override { return folder; }
+    std::string saveFolder() const override {
+        return chosenSaveFolder.empty() ? GameWindow::saveFolder() : chosenSaveFolder;
+    }
     DateTime now() const override { return clock; }
 
     // Calls whose log line starts with prefix.
@@ -92,6 +95,7 @@ class FakeWindow : public GameWindow {
     bool tilesVisible = true;
     int option = 0;
     std::string folder = "/prog";
+    std::string chosenSaveFolder;  // empty: the save folder beside the program
     DateTime clock{2005, 6, 1, 10, 4, 31};
 };
 
