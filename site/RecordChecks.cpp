@@ -313,9 +313,8 @@ Refusal timeRefusal(const RecordValues& v, TimePoint now) {
     const std::int64_t started = secondsOf(v.startTime);
     const std::int64_t saved = secondsOf(v.saveTime);
     if (started > saved) return std::string("开始时间晚于保存时间。");
-    const std::int64_t latest =
-        secondsOf(utcDateTime(now)) + kLatestZoneSeconds + kClockSlackSeconds;
-    if (saved > latest) return std::string("保存时间在将来：请检查电脑的日期和时间。");
+    if (saved > secondsOf(latestSaveTime(now)))
+        return std::string("保存时间在将来：请检查电脑的日期和时间。");
     if (v.gameMode == kModeSport && v.clockValue >= 2) {
         // After the first tick of a level the clock ticks once every clockInterval.
         const double needed = (v.clockValue - 1) * Game::clockInterval(v.levelNo) / 1000.0;
@@ -355,6 +354,10 @@ std::size_t utf8Length(std::string_view s) {
 }
 
 }  // namespace
+
+DateTime latestSaveTime(TimePoint now) {
+    return utcDateTime(now + std::chrono::seconds(kLatestZoneSeconds + kClockSlackSeconds));
+}
 
 SumRange sumRange(const std::function<std::int64_t(int)>& value, std::int64_t rounds,
                   std::int64_t tiles, int nLow, int nHigh) {
