@@ -220,7 +220,7 @@ HttpResponse Site::publish(const HttpRequest& request, std::string_view query) {
             record, now, [this](const std::string& day) { return challengeOf(day); });
         if (!verdict.accepted) return refusal(verdict.reason);
 
-        const RecordValues& v = *record.parse.values;
+        const RecordValues& v = *record.reading.parse.values;
         ScoreEntry entry;
         entry.seal = record.seal();
         entry.gameMode = v.gameMode;
@@ -233,9 +233,9 @@ HttpResponse Site::publish(const HttpRequest& request, std::string_view query) {
         entry.gameId = v.gameID;
         entry.startedAt = sortableText(v.startTime);
         entry.playedAt = sortableText(v.saveTime);
-        entry.playerName = playerNameOf(record.extras.name);
+        entry.playerName = playerNameOf(record.reading.extras.name);
         entry.proof = verdict.proof;
-        entry.challengeDay = record.extras.day.value.value_or("");
+        entry.challengeDay = record.reading.extras.day.value.value_or("");
         entry.recordText = record.text;
         entry.publishedAt = sortableText(utcDateTime(now));
         entry.publishedBy = clientOf(request);
