@@ -32,6 +32,7 @@ const char* const kStatements[][2] = {
     {"forget_publications", kForgetPublications},
     {"insert_score", kInsertScore},
     {"find_score", kFindScore},
+    {"insert_text", kInsertText},
     {"count_in_band", kCountInBand},
     {"band_counts", kBandCounts},
     {"better_in_mode_band", kBetterInModeBand},
@@ -73,6 +74,10 @@ void PostgresStorage::migrate() {
 }
 
 void PostgresStorage::prepareStatements() {
+    // Every statement reads along the index its values pick, whatever they are: one plan
+    // made once serves (the period rankings' thirty branches would otherwise be planned
+    // anew at each of the first uses).
+    pqxx::nontransaction(connection_->db).exec("SET plan_cache_mode = force_generic_plan");
     for (const auto& [name, sql] : kStatements)
         connection_->db.prepare(name, sql);
     connection_->db.prepare("best_in_days", bestInDaysSql());
@@ -110,9 +115,10 @@ bool insert(pqxx::work& w, const ScoreEntry& e, std::int64_t& id) {
     const pqxx::result inserted = w.exec_prepared(
         "insert_score", e.seal, e.gameMode, e.totalScore, e.moveScore, e.bonusScore, e.levelNo,
         e.roundNo, e.tilesCleared, e.gameId, e.startedAt, e.playedAt, e.playerName,
-        static_cast<int>(e.proof), e.recordText, e.publishedAt, e.publishedBy, e.challengeDay);
+        static_cast<int>(e.proof), e.publishedAt, e.publishedBy, e.challengeDay);
     if (inserted.empty()) return false;
     id = inserted[0][0].as<std::int64_t>();
+    w.exec_prepared("insert_text", id, e.recordText);
     const int band = scoreBand(e.totalScore);
     w.exec_prepared("count_in_band", e.gameMode, band);
     if (!e.challengeDay.empty()) w.exec_prepared("count_in_band", dayScope(e.challengeDay), band);

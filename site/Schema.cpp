@@ -62,8 +62,15 @@ const char* const kVersion2[] = {
 // index by mode, mark and score does the same for the ranking of the replayed records.
 // score_bands counts the records of each scope in each score band (ScoreBands.h), so that
 // a record's place needs no count of the records above it. The counts of the records
-// stored before are made here, once.
+// stored before are made here, once. The record texts (2 to 8 KB each) move to a table of
+// their own, which only grows at its end: a row of scores is a few hundred bytes again, and
+// a ranking reads no text to reach the columns after it.
 const char* const kVersion3[] = {
+    "CREATE TABLE record_texts ("
+    " id BIGINT PRIMARY KEY,"
+    " record_text TEXT NOT NULL)",
+    "INSERT INTO record_texts (id, record_text) SELECT id, record_text FROM scores",
+    "ALTER TABLE scores DROP COLUMN record_text",
     "ALTER TABLE scores ADD COLUMN played_day TEXT NOT NULL DEFAULT ''",
     "UPDATE scores SET played_day = substr(played_at, 1, 10)",
     "DROP INDEX scores_by_day",
@@ -102,19 +109,23 @@ std::string step(const char* const (&statements)[N], const std::string& id) {
 }  // namespace
 
 const char* bestInDaysSql() {
+    // The branches read the index alone (it holds every column they use); only the rows
+    // shown are read from the table.
     static const std::string sql = [] {
         std::string union_;
         for (int day = 0; day < kRankingDays; ++day)
             for (int proof = 0; proof <= 2; ++proof) {
                 if (!union_.empty()) union_ += " UNION ALL ";
-                const std::string n = std::to_string(day * 3 + proof);
-                union_ += "SELECT * FROM (SELECT " QOB_RANKED_COLUMNS
-                          " FROM scores WHERE game_mode = $1 AND played_day = $" +
-                          std::to_string(4 + day) + " AND proof = " + std::to_string(proof) +
-                          " AND $3 <= " + std::to_string(proof) +
-                          " ORDER BY total_score DESC, id LIMIT $2) AS b" + n;
+                union_ +=
+                    "SELECT * FROM (SELECT total_score, id FROM scores WHERE game_mode = $1 "
+                    "AND played_day = $" +
+                    std::to_string(4 + day) + " AND proof = " + std::to_string(proof) +
+                    " AND $3 <= " + std::to_string(proof) +
+                    " ORDER BY total_score DESC, id LIMIT $2) AS b" +
+                    std::to_string(day * 3 + proof);
             }
-        return union_ + " ORDER BY total_score DESC, id LIMIT $2";
+        return "SELECT " QOB_RANKED_COLUMNS " FROM scores WHERE id IN (SELECT id FROM (" + union_ +
+               ") AS days ORDER BY total_score DESC, id LIMIT $2) ORDER BY total_score DESC, id";
     }();
     return sql.c_str();
 }

@@ -39,10 +39,13 @@ inline constexpr const char* kForgetPublications = "DELETE FROM publish_counts W
 inline constexpr const char* kInsertScore =
     "INSERT INTO scores (seal, game_mode, total_score, move_score, bonus_score, level_no, "
     "round_no, tiles_cleared, game_id, started_at, played_at, player_name, proof, "
-    "record_text, published_at, published_by, challenge_day, played_day) "
-    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, "
-    "NULLIF($17, ''), substr($11, 1, 10)) "
+    "published_at, published_by, challenge_day, played_day) "
+    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, "
+    "NULLIF($16, ''), substr($11, 1, 10)) "
     "ON CONFLICT (seal) DO NOTHING RETURNING id";
+// The text of the record just stored, in the same transaction.
+inline constexpr const char* kInsertText =
+    "INSERT INTO record_texts (id, record_text) VALUES ($1, $2)";
 inline constexpr const char* kFindScore =
     "SELECT id, game_mode, total_score, COALESCE(challenge_day, '') FROM scores WHERE seal = $1";
 
@@ -78,11 +81,12 @@ inline constexpr const char* kBest = "SELECT " QOB_RANKED_COLUMNS
                                      " FROM scores WHERE game_mode = $1 "
                                      "ORDER BY total_score DESC, id LIMIT $2";
 inline constexpr const char* kBestReplayed =
-    "SELECT * FROM (SELECT " QOB_RANKED_COLUMNS
-    " FROM scores WHERE game_mode = $1 AND proof = 2 ORDER BY total_score DESC, id LIMIT $2) AS "
-    "replayed UNION ALL SELECT * FROM (SELECT " QOB_RANKED_COLUMNS
-    " FROM scores WHERE game_mode = $1 AND proof = 1 ORDER BY total_score DESC, id LIMIT $2) AS "
-    "checked ORDER BY total_score DESC, id LIMIT $2";
+    "SELECT " QOB_RANKED_COLUMNS
+    " FROM scores WHERE id IN (SELECT id FROM (SELECT * FROM (SELECT total_score, id FROM scores "
+    "WHERE game_mode = $1 AND proof = 2 ORDER BY total_score DESC, id LIMIT $2) AS replayed "
+    "UNION ALL SELECT * FROM (SELECT total_score, id FROM scores WHERE game_mode = $1 AND proof = "
+    "1 ORDER BY total_score DESC, id LIMIT $2) AS checked) AS marks ORDER BY total_score DESC, id "
+    "LIMIT $2) ORDER BY total_score DESC, id";
 // A day's challenge, along the challenge index.
 inline constexpr const char* kBestOfDay = "SELECT " QOB_RANKED_COLUMNS
                                           " FROM scores WHERE challenge_day = $1 "

@@ -208,12 +208,12 @@ bool SqliteStorage::insert(const ScoreEntry& e, std::int64_t& id) {
     insert.bind({e.seal, e.gameMode, std::int64_t{e.totalScore}, std::int64_t{e.moveScore},
                  std::int64_t{e.bonusScore}, std::int64_t{e.levelNo}, std::int64_t{e.roundNo},
                  std::int64_t{e.tilesCleared}, e.gameId, e.startedAt, e.playedAt, e.playerName,
-                 static_cast<std::int64_t>(e.proof), e.recordText, e.publishedAt, e.publishedBy,
-                 e.challengeDay});
+                 static_cast<std::int64_t>(e.proof), e.publishedAt, e.publishedBy, e.challengeDay});
     const bool stored = insert.step();
     if (stored) id = insert.integer(0);
     insert.done();
     if (!stored) return false;
+    statement(kInsertText).bind({id, e.recordText}).run();
     const std::int64_t band = scoreBand(e.totalScore);
     statement(kCountInBand).bind({e.gameMode, band}).run();
     if (!e.challengeDay.empty())
