@@ -233,14 +233,15 @@ LimitedMarkup PageWalker::run() {
     xmlDocPtr doc = htmlCtxtReadIO(
         parser_, read, close, this, nullptr, "UTF-8",
         HTML_PARSE_NONET | HTML_PARSE_NOWARNING | HTML_PARSE_NODEFDTD | HTML_PARSE_IGNORE_ENC);
+    // A parse stopped early leaves elements open; they are closed here,
+    // while the parser still holds their names.
+    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it)
+        if (it->kept && !it->isVoid) out_ += QLatin1String("</") + fromXml(it->name) + u'>';
     parser_->sax = nullptr;
     htmlFreeParserCtxt(parser_);
     parser_ = nullptr;
     if (doc) xmlFreeDoc(doc);
 
-    // A parse stopped early leaves elements open; they are closed here.
-    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it)
-        if (it->kept && !it->isVoid) out_ += QLatin1String("</") + fromXml(it->name) + u'>';
     return {out_, cut_};
 }
 
