@@ -9,15 +9,6 @@
 
 namespace qob::bench {
 
-class SilentBar : public ProgressBarControl {
-  public:
-    void setValue(int) override {}
-    void setFillColor(Colour) override {}
-    void setSmooth(bool) override {}
-    void setVertical(bool) override {}
-    int max() const override { return 100; }
-};
-
 class SilentWindow : public GameWindow {
   public:
     MsgAnswer messageBox(const std::string&, MsgButtons, MsgIcon, const std::string&) override {
@@ -46,7 +37,7 @@ class SilentWindow : public GameWindow {
     DateTime now() const override { return DateTime{2026, 12, 10, 9, 30, 12}; }
 
   private:
-    SilentBar bar_;
+    UnseenBar bar_;
 };
 
 }  // namespace qob::bench

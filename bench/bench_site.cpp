@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "ChallengeSeeds.h"
+#include "CodePage936.h"
 #include "Game.h"
 #include "Pages.h"
 #include "PlayedGame.h"
@@ -82,12 +84,53 @@ struct Bench {
     std::unique_ptr<Site> site;
 };
 
+const std::string kKey = newChallengeKey();
+
+DailyChallenge challengeOf(const std::string& day) {
+    return challengeOfDay(kKey, day);
+}
+
+// The whole of a daily challenge, 180 rounds, played for the largest groups.
+const std::string& challengeRecord() {
+    static const std::string record = [] {
+        test::PlayedGame g(kModeLim, kPlayed, 7, challengeOf(kPlayed.dayText()));
+        g.play(kLimRounds);
+        return g.finalRecord();
+    }();
+    return record;
+}
+
+// A record as it arrives: read once, then checked.
+RecordVerdict readAndCheck(const std::string& bytes) {
+    const PublishedRecord record(bytes);
+    return checkScoreRecord(record, kNow, challengeOf);
+}
+
 void BM_CheckScoreRecord(benchmark::State& state) {
-    const std::string& record = sportRecord();
+    const std::string bytes = toCodePage936(sportRecord());
     for (auto _ : state)
-        benchmark::DoNotOptimize(checkScoreRecord(record, kNow));
+        benchmark::DoNotOptimize(readAndCheck(bytes));
 }
 BENCHMARK(BM_CheckScoreRecord);
+
+// A daily challenge: its seed made from the key, and the game replayed on the site's draws.
+void BM_CheckChallengeRecord(benchmark::State& state) {
+    const std::string bytes = toCodePage936(challengeRecord());
+    const RecordVerdict verdict = readAndCheck(bytes);
+    if (!verdict.accepted || verdict.proof != Proof::Replayed)
+        state.SkipWithError(("not replayed: " + verdict.reason).c_str());
+    state.counters["record_bytes"] = static_cast<double>(bytes.size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readAndCheck(bytes));
+}
+BENCHMARK(BM_CheckChallengeRecord)->Unit(benchmark::kMicrosecond);
+
+// The day's seed alone: one HMAC-SHA-256.
+void BM_ChallengeSeed(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(challengeOf("2026-12-13"));
+}
+BENCHMARK(BM_ChallengeSeed);
 
 void BM_Publish(benchmark::State& state) {
     Bench bench;

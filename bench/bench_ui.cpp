@@ -4,7 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <optional>
 
@@ -15,6 +18,8 @@
 #include "AppSetup.h"
 #include "Dialogs.h"
 #include "Form1.h"
+#include "LocalScores.h"
+#include "LocalScoresFile.h"
 
 namespace {
 
@@ -38,8 +43,10 @@ class AnsweringDialogs : public Dialogs {
 AnsweringDialogs dialogs;
 
 std::unique_ptr<Form1> makeForm() {
-    auto form = std::make_unique<Form1>(
-        Form1::Setup{QApplication::applicationDirPath(), "http://127.0.0.1:9", &dialogs});
+    // The games that end here go into a table of their own, not the player's.
+    static QTemporaryDir home;
+    auto form = std::make_unique<Form1>(Form1::Setup{
+        QApplication::applicationDirPath(), "http://127.0.0.1:9", &dialogs, nullptr, home.path()});
     form->Form_Load();
     form->show();
     // Long enough for what the window does once it is on the screen.
@@ -78,6 +85,51 @@ void BM_ClickToRepaintedWindow(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_ClickToRepaintedWindow)->Unit(benchmark::kMicrosecond);
+
+// A full table: ten best games and a week of days in each mode, as a file in `folder`.
+void writeFullTable(const QString& folder) {
+    LocalTable table;
+    table.playerName = "小明";
+    for (const char* mode : LocalTable::kModes)
+        for (int i = 0; i < 40; ++i)
+            table.enter(mode, LocalEntry{"小明", 1000 + 37 * i, 3, 120, 400,
+                                         DateTime{2026, 12, 1 + i % 10, 20, 0, i}});
+    QFile file(QDir(folder).filePath(QLatin1String(kLocalScoresFile)));
+    file.open(QIODevice::WriteOnly);
+    file.write(formatLocalScores(table));
+}
+
+// What the window does once it is on the screen: the table read from its file.
+void BM_LocalTableRead(benchmark::State& st) {
+    QTemporaryDir home;
+    writeFullTable(home.path());
+    LocalScores scores(home.path());
+    for (auto _ : st)
+        scores.load();
+    st.counters["games"] = double(scores.table().mode("sport").gamesPlayed);
+}
+BENCHMARK(BM_LocalTableRead)->Unit(benchmark::kMicrosecond);
+
+// The end of a game: the table read again under its lock, the game entered, the file
+// written whole (QSaveFile, flushed to the disk).
+void BM_LocalTableEnter(benchmark::State& st) {
+    QTemporaryDir home;
+    writeFullTable(home.path());
+    LocalScores scores(home.path());
+    for (auto _ : st)
+        scores.enter("sport",
+                     LocalEntry{"小明", 1500, 3, 120, 400, DateTime{2026, 12, 10, 9, 0, 0}});
+}
+BENCHMARK(BM_LocalTableEnter)->Unit(benchmark::kMicrosecond);
+
+// 排行榜 offline: the page of a full table made and laid out in the side panel.
+void BM_LocalScoresPage(benchmark::State& st) {
+    auto form = makeForm();
+    writeFullTable(form->localScores().filePath().section(QLatin1Char('/'), 0, -2));
+    for (auto _ : st)
+        form->showLocalScores();
+}
+BENCHMARK(BM_LocalScoresPage)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

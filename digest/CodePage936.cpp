@@ -247,6 +247,30 @@ std::u16string utf16FromUtf8(std::string_view utf8) {
     return units;
 }
 
+std::string utf8FromUtf16(std::u16string_view units) {
+    std::string out;
+    out.reserve(units.size());
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char16_t unit = units[i];
+        if (!isSurrogate(unit)) {
+            appendUtf8(out, unit);
+            continue;
+        }
+        const bool paired = unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+                            units[i + 1] <= 0xDFFF;
+        if (!paired) {
+            appendUtf8(out, detail::kReplacementUnit);
+            continue;
+        }
+        const char32_t c = 0x10000 + (char32_t(unit - 0xD800) << 10) + (units[++i] - 0xDC00);
+        out.push_back(static_cast<char>(0xF0 | c >> 18));
+        out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+    return out;
+}
+
 std::int32_t codePage936Code(char16_t unit) {
     if (unit < 0x80) return unit;
     return tables().codeOfUnit[unit];

@@ -18,6 +18,10 @@ namespace qob {
 // above U+FFFF become surrogate pairs.
 std::u16string utf16FromUtf8(std::string_view utf8);
 
+// UTF-16 code units to UTF-8, as Windows hands over command lines and file names: a surrogate
+// pair becomes its character, a surrogate without its partner one U+FFFD.
+std::string utf8FromUtf16(std::u16string_view units);
+
 // The code of one UTF-16 code unit as the record digest uses it:
 //   - written by CP936 as one byte b: b (ASCII is itself, U+20AC "€" is 0x80);
 //   - written as two bytes p, q: p*256+q read as a signed 16-bit value, sign-extended, i.e.

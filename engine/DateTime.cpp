@@ -31,6 +31,11 @@ bool takeNumber(std::string_view& text, int minDigits, int maxDigits, int& out) 
     return true;
 }
 
+bool dateExists(const DateTime& t) {
+    return t.year >= 1 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
+           t.day <= daysInMonth(t.year, t.month);
+}
+
 bool takeChar(std::string_view& text, char c) {
     if (text.empty() || text.front() != c) return false;
     text.remove_prefix(1);
@@ -55,9 +60,23 @@ std::optional<DateTime> DateTime::parse(std::string_view text) {
         !takeChar(text, ':') || !takeNumber(text, 2, 2, t.minute) || !takeChar(text, ':') ||
         !takeNumber(text, 2, 2, t.second) || !text.empty())
         return std::nullopt;
-    if (t.year < 1 || t.month < 1 || t.month > 12 || t.day < 1 ||
-        t.day > daysInMonth(t.year, t.month) || t.hour > 23 || t.minute > 59 || t.second > 59)
+    if (!dateExists(t) || t.hour > 23 || t.minute > 59 || t.second > 59) return std::nullopt;
+    return t;
+}
+
+std::string DateTime::dayText() const {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month, day);
+    return buf;
+}
+
+std::optional<DateTime> DateTime::parseDay(std::string_view text) {
+    DateTime t;
+    if (!takeNumber(text, 4, 4, t.year) || !takeChar(text, '-') ||
+        !takeNumber(text, 2, 2, t.month) || !takeChar(text, '-') ||
+        !takeNumber(text, 2, 2, t.day) || !text.empty())
         return std::nullopt;
+    if (!dateExists(t)) return std::nullopt;
     return t;
 }
 

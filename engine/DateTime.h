@@ -25,6 +25,12 @@ struct DateTime {
     // else, or a date that does not exist, gives nothing.
     static std::optional<DateTime> parse(std::string_view text);
 
+    // A day alone, "YYYY-MM-DD" with every digit written (2026-12-03): the form of the
+    // website's days. The time of day is left out.
+    std::string dayText() const;
+    // Parses exactly that form, for a date that exists; the time of day is midnight.
+    static std::optional<DateTime> parseDay(std::string_view text);
+
     // Whole seconds since midnight as a fraction of a day, 0 <= f < 1.
     double timeOfDayFraction() const;
 

@@ -20,7 +20,12 @@ bool isRingCell(int x, int y) {
 
 }  // namespace
 
-Game::Game(GameWindow& window, Rng::Clock rngClock) : window_(window), rng_(std::move(rngClock)) {}
+Game::Game(GameWindow& window, Rng::Clock rngClock)
+    : window_(window),
+      // In a challenge, the day's sequence stands in for the clock.
+      rng_([this, clock = std::move(rngClock)] {
+          return state.challenge ? state.challenge->nextReading() : clock();
+      }) {}
 
 std::string Game::getGameID() {
     rng_.reseedFromClock();
@@ -61,11 +66,12 @@ std::string Game::outcome(Draw draw, std::string drawn) {
 void Game::dealBoard() {
     // About one deal in three thousand has no group of three.
     do {
-        fillBoard(outcome(Draw::GameID, getGameID()));
+        fillBoard(
+            outcome(Draw::GameID, state.challenge ? state.challenge->nextGameID() : getGameID()));
     } while (!hasMove(state.board));
 }
 
-void Game::NewGame(const std::string& sType) {
+void Game::NewGame(const std::string& sType, std::optional<DailyChallenge> challenge) {
     MsgAnswer answer = MsgAnswer::Ok;
     if (sType == "box") {
         answer = window_.messageBox("是否开始一个新游戏！", MsgButtons::OkCancel, MsgIcon::None,
@@ -77,12 +83,13 @@ void Game::NewGame(const std::string& sType) {
 
     window_.PlaySound(programPath(window_, kStartSound));
     state.gameLog.start();
+    state.challenge = std::move(challenge);
     dealBoard();
     state.spareValue = "0";
     state.roundNo = 0;
     state.ringMoves = 0;
 
-    const int option = window_.selectedOption();
+    const int option = state.challenge ? 2 : window_.selectedOption();
     if (option == 0 || option == 2) {
         state.gameMode = option == 0 ? kModeGame : kModeLim;
         window_.setTimer1Enabled(false);
@@ -113,6 +120,7 @@ void Game::NewGame(const std::string& sType) {
     state.moveMessage.clear();
     state.tilesCleared = 0;
     state.gameState = kStateRun;
+    window_.gameStarted();
 }
 
 int Game::levelBonus(int levelNo) {
@@ -168,6 +176,7 @@ void Game::finishGame(const std::string& message, MsgIcon icon) {
     gameOverRunning_ = true;
     window_.messageBox(message, MsgButtons::Ok, icon);
     window_.RecFileSave();
+    window_.gameEnded();
     NewGame("boxok");
     window_.showBoard();
     gameOverRunning_ = false;

@@ -29,8 +29,10 @@ class Game {
     std::string getRndDice(int N);
 
     // A new game ("box" asks first, "boxok" tells first, anything else starts
-    // silently) and the next level of a "sport" game.
-    void NewGame(const std::string& sType);
+    // silently) and the next level of a "sport" game. With a challenge, the new game is
+    // that day's challenge: a "lim" game whatever mode button is selected, on the
+    // challenge's draws until it ends.
+    void NewGame(const std::string& sType, std::optional<DailyChallenge> challenge = std::nullopt);
     void NewZone();
 
     // One click on tile image ImageNum (0..48, row by row from the top left).

@@ -64,8 +64,13 @@ std::string GameLogReader::take(Draw draw, const std::string& drawn) {
         fail(Error::Unexpected, draw);
         return drawn;
     }
+    std::string logged = std::to_string(value);
+    if (checkDraws_ && logged != drawn) {
+        fail(Error::Differs, draw);
+        return drawn;
+    }
     at_ += need;
-    return std::to_string(value);
+    return logged;
 }
 
 }  // namespace qob

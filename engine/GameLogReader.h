@@ -23,6 +23,7 @@ class GameLogReader : public DrawSource {
         None,
         Unexpected,  // a character that is not what the rules need at its place
         Missing,     // the log ends where the rules need more of it
+        Differs,     // an outcome other than the one the rules drew (checkDraws)
     };
 
     explicit GameLogReader(std::string_view text);
@@ -38,6 +39,9 @@ class GameLogReader : public DrawSource {
     // after an error, the drawn outcome stands, so the rules can always go on.
     std::string take(Draw draw, const std::string& drawn) override;
     void stop() { stopped_ = true; }
+    // The rules draw the outcomes themselves (a daily challenge): each logged outcome
+    // must then be the one drawn, or the log is at fault.
+    void checkDraws() { checkDraws_ = true; }
 
     Error error() const { return error_; }
     // Where the error lies: the index of its character, and what the rules needed there
@@ -54,6 +58,7 @@ class GameLogReader : public DrawSource {
     std::size_t at_ = 0;
     std::size_t stepAt_ = 0;
     bool stopped_ = false;
+    bool checkDraws_ = false;
     Error error_ = Error::None;
     std::size_t errorAt_ = 0;
     std::optional<Draw> errorNeed_;

@@ -20,7 +20,8 @@ int modeOption(std::string_view gameMode) {
 
 }  // namespace
 
-ReplayResult replayGame(std::string_view gameMode, std::string_view log) {
+ReplayResult replayGame(std::string_view gameMode, std::string_view log,
+                        const std::optional<DailyChallenge>& challenge) {
     ReplayResult result;
     const int option = modeOption(gameMode);
     if (option < 0 || log.size() > kGameLogLimit) {
@@ -36,9 +37,10 @@ ReplayResult replayGame(std::string_view gameMode, std::string_view log) {
     // From the record on, the new game the rules start is none of the log's business.
     window.onRecord = [&reader] { reader.stop(); };
     game.replayDraws(&reader);
+    if (challenge) reader.checkDraws();
 
     // As the window does: a new game when it opens, and a redraw after every click.
-    game.NewGame("auto");
+    game.NewGame("auto", challenge);
     window.showBoard();
     auto refuse = [&](ReplayFault fault) {
         result.fault = fault;
@@ -75,8 +77,17 @@ ReplayResult replayGame(std::string_view gameMode, std::string_view log) {
     }
 
     if (reader.error() != GameLogReader::Error::None) {
-        result.fault = reader.error() == GameLogReader::Error::Missing ? ReplayFault::Missing
-                                                                       : ReplayFault::Unexpected;
+        switch (reader.error()) {
+            case GameLogReader::Error::Missing:
+                result.fault = ReplayFault::Missing;
+                break;
+            case GameLogReader::Error::Differs:
+                result.fault = ReplayFault::DrawDiffers;
+                break;
+            default:
+                result.fault = ReplayFault::Unexpected;
+                break;
+        }
         result.at = reader.errorAt();
         result.need = reader.errorNeed();
         // Without an outcome needed, the fault is where the next step should begin.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "DailyChallenge.h"
 #include "GameLog.h"
 #include "GameState.h"
 
@@ -22,6 +23,7 @@ enum class ReplayFault {
     RingUnavailable,  // a ring button used while it is disabled
     ClockStands,      // a clock tick while the clock does not run
     AfterEnd,         // the log goes on after the rules ended the game
+    DrawDiffers,      // a logged outcome that the challenge's draws did not give
 };
 
 struct ReplayResult {
@@ -30,7 +32,8 @@ struct ReplayResult {
     // index in the log of the character at fault.
     int step = 0;
     std::size_t at = 0;
-    // Unexpected and Missing: the outcome the rules needed there; nothing: a step.
+    // Unexpected, Missing and DrawDiffers: the outcome the rules needed there; nothing: a
+    // step.
     std::optional<Draw> need;
     int steps = 0;  // steps replayed
     // The rules ended the game (the 180th round, a board without a move, the clock):
@@ -42,6 +45,11 @@ struct ReplayResult {
 
 // The cost is bounded by the log: every step takes at least one of its characters,
 // and a log longer than kGameLogLimit is refused unread.
-ReplayResult replayGame(std::string_view gameMode, std::string_view log);
+//
+// With a challenge, the game is that day's challenge: the rules draw every outcome
+// themselves from the challenge's seed, and each outcome in the log must be the one they
+// drew (DrawDiffers). The replay then proves the whole game, not only its moves.
+ReplayResult replayGame(std::string_view gameMode, std::string_view log,
+                        const std::optional<DailyChallenge>& challenge = std::nullopt);
 
 }  // namespace qob

@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "DailyChallenge.h"
 #include "DateTime.h"
 #include "GameLog.h"
 
@@ -60,6 +62,8 @@ struct GameState {
 
     // What happened in this game since it started, for a replay of it.
     GameLog gameLog;
+    // The day's challenge when this game is one: its draws come from the day's seed.
+    std::optional<DailyChallenge> challenge;
 
     bool onlineFlag = false;  // the last connectivity probe found the website
 

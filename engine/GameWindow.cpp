@@ -12,4 +12,16 @@ std::string programPath(const GameWindow& window, const std::string& relative) {
     return window.programFolder() + tail;
 }
 
+std::string GameWindow::saveFolder() const {
+    return programPath(*this, "\\save");
+}
+
+std::string fileInFolder(const std::string& folder, const std::string& fileName) {
+#ifdef _WIN32
+    return folder + "\\" + fileName;
+#else
+    return folder + "/" + fileName;
+#endif
+}
+
 }  // namespace qob

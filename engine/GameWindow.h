@@ -32,6 +32,17 @@ class ProgressBarControl {
     virtual int max() const = 0;
 };
 
+// A bar that shows nothing, for a window without bars (a replay, a program without a
+// screen); its maximum is the 100 the rules rely on.
+class UnseenBar : public ProgressBarControl {
+  public:
+    void setValue(int) override {}
+    void setFillColor(Colour) override {}
+    void setSmooth(bool) override {}
+    void setVertical(bool) override {}
+    int max() const override { return 100; }
+};
+
 // Dialog flags.
 inline constexpr int kFlagOverwritePrompt = 2;   // save: ask before replacing a file
 inline constexpr int kFlagFileMustExist = 4096;  // open: only existing files
@@ -70,6 +81,13 @@ class GameWindow {
     virtual void showBoard() = 0;
     virtual void RecFileSave() = 0;
 
+    // A new game has started: NewGame went ahead.
+    virtual void gameStarted() {}
+    // A game has ended by the rules (the clock, a board without a move, the last move of a
+    // "lim" game, the ring buttons used up), once its record was offered and before the next
+    // game starts: the state still holds the game that ended.
+    virtual void gameEnded() {}
+
     // Timer1, the level clock.
     virtual void setTimer1Enabled(bool on) = 0;
     virtual bool timer1Enabled() const = 0;
@@ -91,11 +109,18 @@ class GameWindow {
 
     // The program's folder, without a trailing separator.
     virtual std::string programFolder() const = 0;
+    // The folder that score records and progress files are proposed in, without a
+    // trailing separator: by default the save folder beside the program. A window may
+    // choose another one, for a player who cannot write there.
+    virtual std::string saveFolder() const;
     virtual DateTime now() const = 0;
 };
 
 // A file beside the program: the folder followed by a path written with "\"
 // separators ("\data\click.wav"), turned into the native form.
 std::string programPath(const GameWindow& window, const std::string& relative);
+
+// A file in a folder, joined with the native separator.
+std::string fileInFolder(const std::string& folder, const std::string& fileName);
 
 }  // namespace qob

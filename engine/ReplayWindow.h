@@ -52,21 +52,12 @@ class ReplayWindow : public GameWindow {
     DateTime now() const override;
 
   private:
-    class Bar : public ProgressBarControl {
-      public:
-        void setValue(int) override {}
-        void setFillColor(Colour) override {}
-        void setSmooth(bool) override {}
-        void setVertical(bool) override {}
-        int max() const override { return 100; }
-    };
-
     int option_;
     GameState* state_ = nullptr;
     bool timer1_ = false;
     int interval_ = 1000;  // the clock's interval when the window opens
     bool ringButtons_ = false;
-    Bar bar_;
+    UnseenBar bar_;
     std::optional<GameState> record_;
 };
 

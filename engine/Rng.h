@@ -5,6 +5,9 @@
 
 namespace qob {
 
+// The finaliser of splitmix64: a bijection of 64-bit words that spreads every input bit.
+std::uint64_t mix64(std::uint64_t z);
+
 // The game's one pseudo-random generator. Every random value of the game is drawn
 // from it: new boards, refill tiles and inner reshuffles.
 class Rng {

@@ -7,10 +7,20 @@
 #include <utility>
 #include <vector>
 
+#include "CodePage936.h"
 #include "Md5Digest.h"
 #include "RecordCodec.h"
+#include "RecordExtras.h"
 #include "RecordFileIo.h"
 #include "TextForms.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cwchar>
+#endif
 
 namespace {
 
@@ -49,7 +59,8 @@ const char* const kVerifyHelp =
 const char* const kShowHelp =
     "usage: qob-record show [--force] FILE\n"
     "\n"
-    "Prints the record's kind and game variables, one 'name: value' line each, the\n"
+    "Prints the record's kind and game variables, one 'name: value' line each (with\n"
+    "the player's name and the day of a daily challenge when the record names them), the\n"
     "board as seven rows of tile digits (the top-left cell, which no record holds,\n"
     "as '.'), and the number of moves for each group size that occurred.\n"
     "A record whose seal is broken is refused unless --force is given.\n"
@@ -264,6 +275,10 @@ int show(const std::vector<std::string>& args) {
     out << "kind: " << printable(e.kind) << '\n';
     for (const auto& [name, value] : gameLines(e))
         out << name << ": " << printable(value) << '\n';
+    // What the record carries beyond its fields: the player's name and a challenge's day.
+    for (const char* key : {kNameKey, kDayKey})
+        if (const std::optional<std::string> value = findExtra(file.content.text, key))
+            out << key << ": " << printable(*value) << '\n';
     out << "board:\n";
     for (int y = 1; y <= kBoardSize; ++y) {
         for (int x = 1; x <= kBoardSize; ++x) {
@@ -318,13 +333,12 @@ int digest(const std::vector<std::string>& args) {
     return kExitSound;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// arguments: the command line after the program's name, in UTF-8.
+int run(const std::vector<std::string>& arguments) {
     std::ios::sync_with_stdio(false);
-    if (argc < 2) return usageError("no command given", kUsage);
-    const std::string command = argv[1];
-    const std::vector<std::string> args(argv + 2, argv + argc);
+    if (arguments.empty()) return usageError("no command given", kUsage);
+    const std::string& command = arguments.front();
+    const std::vector<std::string> args(arguments.begin() + 1, arguments.end());
     if (isHelp(command)) {
         std::cout << kUsage;
         return kExitSound;
@@ -334,3 +348,23 @@ int main(int argc, char** argv) {
     if (command == "digest") return digest(args);
     return usageError("unknown command " + command, kUsage);
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// main() would get the arguments in the ANSI code page, where a Chinese file name
+// is lost; wmain gets them as Windows holds them.
+int wmain(int argc, wchar_t** argv) {
+    // Records and digests go out byte for byte, without "\r" before each line end.
+    _setmode(_fileno(stdout), _O_BINARY);
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(
+            qob::utf8FromUtf16(std::u16string(argv[i], argv[i] + std::wcslen(argv[i]))));
+    return run(arguments);
+}
+#else
+int main(int argc, char** argv) {
+    return run(std::vector<std::string>(argv + 1, argv + argc));
+}
+#endif

@@ -1,10 +1,12 @@
 #include "Pages.h"
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
 #include "GameState.h"
+#include "SiteTime.h"
 #include "WebText.h"
 
 namespace qob::site {
@@ -61,15 +63,29 @@ std::string choice(bool chosen, const std::string& link, const std::string& text
     return "<a href=\"" + link + "\">" + text + "</a>";
 }
 
-std::string filters(const RankingView& view) {
-    const char* const separator = " &nbsp;|&nbsp; ";
+const char* const kSeparator = " &nbsp;|&nbsp; ";
+
+std::string challengeLink(const std::string& day) {
+    return "sslist.htm?mode=challenge&amp;date=" + day;
+}
+
+// The modes (none chosen on a challenge's page), and a line for the daily challenge.
+std::string modeChoices(const std::string& onlyMode, Period period, bool onlyVerified,
+                        bool challenge) {
     std::string out = "<p class=\"nav\">模式：";
-    out += choice(view.onlyMode.empty(), rankingLink("", view.period, view.onlyVerified), "全部");
+    out += choice(!challenge && onlyMode.empty(), rankingLink("", period, onlyVerified), "全部");
     for (const char* mode : {kModeGame, kModeSport, kModeLim}) {
-        out += separator;
-        out += choice(view.onlyMode == mode, rankingLink(mode, view.period, view.onlyVerified),
+        out += kSeparator;
+        out += choice(!challenge && onlyMode == mode, rankingLink(mode, period, onlyVerified),
                       Pages::modeName(mode));
     }
+    out += "<br>每日挑战：";
+    return challenge ? out : out + choice(false, "sslist.htm?mode=challenge", "今天的排名");
+}
+
+std::string filters(const RankingView& view) {
+    const char* const separator = kSeparator;
+    std::string out = modeChoices(view.onlyMode, view.period, view.onlyVerified, false);
     out += "<br>时间：";
     const std::pair<Period, const char*> periods[] = {
         {Period::Today, "今天"}, {Period::Week, "本周"}, {Period::All, "全部"}};
@@ -83,35 +99,66 @@ std::string filters(const RankingView& view) {
     out += "<br>成绩：";
     out += choice(!view.onlyVerified, rankingLink(view.onlyMode, view.period, false), "全部");
     out += separator;
-    out += choice(view.onlyVerified, rankingLink(view.onlyMode, view.period, true), "只看复盘验证");
+    out += choice(view.onlyVerified, rankingLink(view.onlyMode, view.period, true), "只看复盘过的");
     return out + "</p>\n";
+}
+
+std::string proofMark(Proof proof) {
+    switch (proof) {
+        case Proof::Replayed:
+            return "复盘验证";
+        case Proof::RulesChecked:
+            return "规则核对";
+        case Proof::None:
+            break;
+    }
+    return "";
+}
+
+// What the marks say: the one footnote of every ranking.
+const char* const kMarksNote =
+    "“复盘验证”：每日挑战的成绩，网站用当天自己抽出的棋盘和新泡泡，按游戏规则把对局记录一步一步"
+    "重放，结果与成绩完全一致。“规则核对”：网站按游戏规则重放了对局记录，每一步都合规则，结果与成绩"
+    "一致；但其中的棋盘和新泡泡是玩家的游戏自己抽的，网站无法核实。没有标记的成绩没有带对局记录。";
+
+// When the record was published, in the site's time: "12-14 09:30".
+std::string publishedWhen(const std::string& publishedAt) {
+    const std::optional<DateTime> utc = parseSortable(publishedAt);
+    if (!utc) return htmlEscape(publishedAt);
+    return sortableText(localDateTime(utcMoment(*utc))).substr(5, 11);
 }
 
 std::string shownName(const std::string& name) {
     return name.empty() ? std::string("无名氏") : htmlEscape(name);
 }
 
+// A table of ranked records. `when` is the column under the name: the day a mode's record
+// was played, or when a challenge was published.
+std::string scoreTable(const std::vector<RankedScore>& rows, bool levels, const char* whenTitle,
+                       const std::function<std::string(const RankedScore&)>& when) {
+    // Narrow enough for the game's side panel, five columns and all.
+    std::string out = "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n";
+    // The same widths in every table, so that they line up.
+    out += std::string("<tr><th width=\"12%\">名次</th><th width=\"38%\">称呼<br>") + whenTitle +
+           "</th><th width=\"20%\">总分</th><th width=\"16%\">" + (levels ? "关数" : "轮数") +
+           "<br>消珠</th><th width=\"14%\">核验</th></tr>\n";
+    for (const RankedScore& r : rows) {
+        out += "<tr><td align=\"center\">" + std::to_string(r.rank) + "</td><td>" +
+               shownName(r.playerName) + "<br><span class=\"date\">" + when(r) +
+               "</span></td><td align=\"right\">" + std::to_string(r.totalScore) +
+               "</td><td align=\"right\">" + std::to_string(levels ? r.levelNo : r.roundNo) +
+               "<br>" + std::to_string(r.tilesCleared) + "</td><td align=\"center\">" +
+               proofMark(r.proof) + "</td></tr>\n";
+    }
+    return out + "</table>\n";
+}
+
 std::string modeTable(const ModeRanking& ranking) {
     std::string out = "<p class=\"h2\">" + Pages::modeName(ranking.gameMode) + "</p>\n";
     if (ranking.rows.empty()) return out + "<p class=\"note\">还没有成绩。</p>\n";
-    const bool levels = ranking.gameMode == kModeSport;
-    // Narrow enough for the game's side panel, five columns and all.
-    out += "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n";
-    // The same widths in every table, so that the three line up.
-    out += std::string(
-               "<tr><th width=\"12%\">名次</th><th width=\"38%\">称呼<br>日期</th>"
-               "<th width=\"20%\">总分</th><th width=\"16%\">") +
-           (levels ? "关数" : "轮数") + "<br>消珠</th><th width=\"14%\">复盘</th></tr>\n";
-    for (const RankedScore& r : ranking.rows) {
-        out += "<tr><td align=\"center\">" + std::to_string(r.rank) + "</td><td>" +
-               shownName(r.playerName) + "<br><span class=\"date\">" +
-               htmlEscape(r.playedAt.substr(0, 10)) + "</span></td><td align=\"right\">" +
-               std::to_string(r.totalScore) + "</td><td align=\"right\">" +
-               std::to_string(levels ? r.levelNo : r.roundNo) + "<br>" +
-               std::to_string(r.tilesCleared) + "</td><td align=\"center\">" +
-               (r.verified ? "复盘验证" : "") + "</td></tr>\n";
-    }
-    return out + "</table>\n";
+    return out +
+           scoreTable(ranking.rows, ranking.gameMode == kModeSport, "日期",
+                      [](const RankedScore& r) { return htmlEscape(r.playedAt.substr(0, 10)); });
 }
 
 }  // namespace
@@ -163,32 +210,78 @@ std::string Pages::ranking(const RankingView& view) const {
     std::string body = "<p class=\"h1\">排行榜</p>\n" + filters(view);
     for (const ModeRanking& mode : view.modes)
         body += modeTable(mode);
+    body += std::string("<p class=\"note\">每种模式列出总分最高的 50 份成绩。") + kMarksNote +
+            "怎样发布成绩，请看 <a href=\"ssrule.htm\">游戏规则</a>。</p>\n";
+    return framed(body, "");
+}
+
+std::string Pages::challengeRanking(const ChallengeView& view) const {
+    std::string body = "<p class=\"h1\">每日挑战 " + htmlEscape(view.day) + "</p>\n" +
+                       modeChoices("", Period::All, false, true);
+    const DateTime day = *DateTime::parseDay(view.day);
+    body += choice(false, challengeLink(addDays(day, -1).dayText()), "前一天");
+    if (view.day < view.today)
+        body += kSeparator + choice(false, challengeLink(addDays(day, 1).dayText()), "后一天");
     body +=
-        "<p class=\"note\">每种模式列出总分最高的 50 份成绩。“复盘验证”：网站按游戏规则重放了"
-        "成绩里的对局记录，结果与成绩完全一致。怎样发布成绩，请看 <a "
-        "href=\"ssrule.htm\">游戏规则</a>。</p>\n";
+        kSeparator + choice(view.day == view.today, challengeLink(view.today), "今天") + "</p>\n";
+    if (view.day > view.today)
+        body += "<p class=\"note\">这一天的挑战还没有开始。</p>\n";
+    else if (view.rows.empty())
+        body += "<p class=\"note\">这一天的挑战还没有成绩。</p>\n";
+    else
+        body += scoreTable(view.rows, false, "发布",
+                           [](const RankedScore& r) { return publishedWhen(r.publishedAt); });
+    body +=
+        "<p class=\"note\">每天一局限次模式：同一天里，所有玩家的棋盘和落下的新泡泡都一样，"
+        "由网站抽出。当天和第二天可以发布，列出总分最高的 50 份。" +
+        std::string(kMarksNote) +
+        "在游戏里点 <a href=\"qob:challenge\">开始今天的每日挑战</a>（Ctrl+D）。</p>\n";
     return framed(body, "");
 }
 
 std::string Pages::answer(const Answer& a) const {
-    const std::string mode = modeName(a.publication.gameMode);
-    const std::string rank = "第 <b>" + std::to_string(a.publication.rank) + "</b> 名";
-    const std::string toRanking = "<p><a href=\"sslist.htm?mode=" + a.publication.gameMode +
-                                  "&amp;period=all\">查看" + mode + "排行榜</a></p>\n";
+    const Publication& p = a.publication;
+    const std::string mode = modeName(p.gameMode);
+    const bool challenge = !p.challengeDay.empty();
+    const auto place = [](std::int64_t rank) {
+        return "第 <b>" + std::to_string(rank) + "</b> 名";
+    };
+    // A challenge ranks among the day's, and in its mode.
+    const std::string where = challenge ? "每日挑战 " + p.challengeDay : mode;
+    const std::string rank =
+        challenge ? place(p.dayRank) + "（" + mode + "中" + place(p.rank) + "）" : place(p.rank);
+    const std::string toRanking =
+        challenge
+            ? "<p><a href=\"" + challengeLink(p.challengeDay) + "\">查看这一天的每日挑战</a></p>\n"
+            : "<p><a href=\"sslist.htm?mode=" + p.gameMode + "&amp;period=all\">查看" + mode +
+                  "排行榜</a></p>\n";
+    std::string proof;
+    switch (a.proof) {
+        case Proof::Replayed:
+            proof =
+                "<p>网站用这一天自己抽出的棋盘和新泡泡，按游戏规则重放了这局的对局记录，结果与"
+                "成绩一致：这份成绩标为<b>复盘验证</b>。</p>\n";
+            break;
+        case Proof::RulesChecked:
+            proof =
+                "<p>网站按游戏规则重放了这局的对局记录，每一步都合规则，结果与成绩一致：这份成绩"
+                "标为<b>规则核对</b>。棋盘和新泡泡是你的游戏自己抽的；要让网站核实每一次抽取，"
+                "请玩每日挑战。</p>\n";
+            break;
+        case Proof::None:
+            proof = "<p class=\"note\">这份成绩没有带对局记录，网站没有重放它。</p>\n";
+            break;
+    }
     std::string body;
     switch (a.kind) {
         case Answer::Accepted:
             body = "<p class=\"h1\">成绩已发布</p>\n<p>谢谢！" + shownName(a.playerName) +
-                   " 的成绩已登上排行榜：" + mode + "，总分 " + std::to_string(a.totalScore) +
-                   "，" + rank + "。</p>\n" +
-                   (a.verified ? "<p>网站按游戏规则重放了这局的对局记录，结果与成绩一致：这份成绩"
-                                 "标为<b>复盘验证</b>。</p>\n"
-                               : "<p class=\"note\">这份成绩没有带对局记录，没有复盘验证。</p>\n") +
-                   toRanking;
+                   " 的成绩已登上排行榜：" + where + "，总分 " + std::to_string(a.totalScore) +
+                   "，" + rank + "。</p>\n" + proof + toRanking;
             break;
         case Answer::AlreadyPublished:
             body = "<p class=\"h1\">这份成绩已经发布过</p>\n<p>同一份成绩记录只登榜一次。它在" +
-                   mode + "中排" + rank + "。</p>\n" + toRanking;
+                   where + "中排" + rank + "。</p>\n" + toRanking;
             break;
         case Answer::Refused:
             body = "<p class=\"h1\">成绩没有发布</p>\n<p>网站没有接受这份记录：</p>\n<p><b>" +

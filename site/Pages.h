@@ -28,8 +28,15 @@ struct ModeRanking {
 struct RankingView {
     std::string onlyMode;  // empty: every mode
     Period period = Period::All;
-    bool onlyVerified = false;  // the records verified by replay alone
+    bool onlyVerified = false;  // the records whose log was replayed alone
     std::vector<ModeRanking> modes;
+};
+
+// The ranking of a day's challenge.
+struct ChallengeView {
+    std::string day;    // "YYYY-MM-DD"
+    std::string today;  // the site's day
+    std::vector<RankedScore> rows;
 };
 
 // A publication's answer.
@@ -39,7 +46,7 @@ struct Answer {
     Publication publication;
     std::string playerName;
     std::int32_t totalScore = 0;
-    bool verified = false;  // the record's log replayed to it
+    Proof proof = Proof::None;
 };
 
 class Pages {
@@ -51,6 +58,7 @@ class Pages {
     // A help page by its file name, or nothing.
     const std::string* helpPage(const std::string& name) const;
     std::string ranking(const RankingView& view) const;
+    std::string challengeRanking(const ChallengeView& view) const;
     // The answer page, shown at /qob/list/.
     std::string answer(const Answer& answer) const;
     // A page saying that something is not here or not possible; `up` leads from the

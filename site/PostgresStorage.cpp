@@ -31,8 +31,12 @@ const char* const kStatements[][2] = {
     {"insert_score", kInsertScore},
     {"find_score", kFindScore},
     {"rank_of", kRankOf},
+    {"rank_of_day", kRankOfDay},
     {"best", kBest},
     {"best_since", kBestSince},
+    {"best_of_day", kBestOfDay},
+    {"save_key", kSaveKey},
+    {"find_key", kFindKey},
     {"count_scores", kCountScores},
 };
 
@@ -102,7 +106,8 @@ Publication PostgresStorage::publish(const ScoreEntry& e) {
         const pqxx::result inserted = w.exec_prepared(
             "insert_score", e.seal, e.gameMode, e.totalScore, e.moveScore, e.bonusScore, e.levelNo,
             e.roundNo, e.tilesCleared, e.gameId, e.startedAt, e.playedAt, e.playerName,
-            e.verified ? 1 : 0, e.recordText, e.publishedAt, e.publishedBy);
+            static_cast<int>(e.proof), e.recordText, e.publishedAt, e.publishedBy, e.challengeDay);
+        p.challengeDay = e.challengeDay;
         if (!inserted.empty()) {
             p.stored = true;
             p.id = inserted[0][0].as<std::int64_t>();
@@ -113,37 +118,68 @@ Publication PostgresStorage::publish(const ScoreEntry& e) {
             p.id = found[0][0].as<std::int64_t>();
             p.gameMode = found[0][1].as<std::string>();
             total = found[0][2].as<std::int64_t>();
+            p.challengeDay = found[0][3].as<std::string>();
         }
         p.rank = w.exec_prepared("rank_of", p.gameMode, total, p.id)[0][0].as<std::int64_t>() + 1;
+        if (!p.challengeDay.empty())
+            p.dayRank = w.exec_prepared("rank_of_day", p.challengeDay, total, p.id)[0][0]
+                            .as<std::int64_t>() +
+                        1;
         w.commit();
         return p;
     });
 }
 
+namespace {
+
+std::vector<RankedScore> rankedRows(const pqxx::result& found) {
+    std::vector<RankedScore> rows;
+    for (const pqxx::row& row : found) {
+        RankedScore r;
+        r.rank = static_cast<std::int64_t>(rows.size()) + 1;
+        r.playerName = row[0].as<std::string>();
+        r.totalScore = row[1].as<std::int32_t>();
+        r.levelNo = row[2].as<std::int32_t>();
+        r.roundNo = row[3].as<std::int32_t>();
+        r.tilesCleared = row[4].as<std::int32_t>();
+        r.playedAt = row[5].as<std::string>();
+        r.proof = static_cast<Proof>(row[6].as<int>());
+        r.publishedAt = row[7].as<std::string>();
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+}  // namespace
+
 std::vector<RankedScore> PostgresStorage::best(const std::string& gameMode,
-                                               const std::string& playedSince, bool verifiedOnly,
+                                               const std::string& playedSince, bool replayedOnly,
                                                int limit) {
     return guarded([&] {
         pqxx::nontransaction w(connection_->db);
-        std::vector<RankedScore> rows;
-        const int verified = verifiedOnly ? 1 : 0;
-        const pqxx::result found =
-            playedSince.empty()
-                ? w.exec_prepared("best", gameMode, verified, limit)
-                : w.exec_prepared("best_since", gameMode, verified, playedSince, limit);
-        for (const pqxx::row& row : found) {
-            RankedScore r;
-            r.rank = static_cast<std::int64_t>(rows.size()) + 1;
-            r.playerName = row[0].as<std::string>();
-            r.totalScore = row[1].as<std::int32_t>();
-            r.levelNo = row[2].as<std::int32_t>();
-            r.roundNo = row[3].as<std::int32_t>();
-            r.tilesCleared = row[4].as<std::int32_t>();
-            r.playedAt = row[5].as<std::string>();
-            r.verified = row[6].as<int>() != 0;
-            rows.push_back(std::move(r));
-        }
-        return rows;
+        const int proof = replayedOnly ? 1 : 0;
+        return rankedRows(playedSince.empty()
+                              ? w.exec_prepared("best", gameMode, proof, limit)
+                              : w.exec_prepared("best_since", gameMode, proof, playedSince, limit));
+    });
+}
+
+std::vector<RankedScore> PostgresStorage::bestOfDay(const std::string& day, int limit) {
+    return guarded([&] {
+        pqxx::nontransaction w(connection_->db);
+        return rankedRows(w.exec_prepared("best_of_day", day, limit));
+    });
+}
+
+std::string PostgresStorage::challengeKey(const std::string& fresh) {
+    return guarded([&] {
+        pqxx::work w(connection_->db);
+        w.exec_prepared("save_key", kChallengeKeyName, fresh);
+        const pqxx::result found = w.exec_prepared("find_key", kChallengeKeyName);
+        if (found.empty()) throw StorageError("the challenge key went missing");
+        std::string key = found[0][0].as<std::string>();
+        w.commit();
+        return key;
     });
 }
 

@@ -16,7 +16,9 @@ class PostgresStorage : public ScoreStorage {
     std::int64_t countPublication(const std::string& client, std::int64_t minute) override;
     Publication publish(const ScoreEntry& entry) override;
     std::vector<RankedScore> best(const std::string& gameMode, const std::string& playedSince,
-                                  bool verifiedOnly, int limit) override;
+                                  bool replayedOnly, int limit) override;
+    std::vector<RankedScore> bestOfDay(const std::string& day, int limit) override;
+    std::string challengeKey(const std::string& fresh) override;
     std::int64_t storedCount() override;
     int schemaVersion() override;
 

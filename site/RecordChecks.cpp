@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "BoardGroups.h"
-#include "CodePage936.h"
 #include "Game.h"
 #include "RecordExtras.h"
 #include "RecordReplay.h"
@@ -81,15 +80,15 @@ std::int64_t movePointsOf(const std::string& mode, int n) {
 
 // The record as the game writes it: nothing but printable text, 201 fields or more,
 // "QOB", a score record sealed as one.
-Refusal formRefusal(std::string_view text, const RecordPieces& pieces, int count) {
-    // The size of the record as the game writes and sends it, in code page 936.
-    if (text.size() > kScoreRecordLimit && toCodePage936(text).size() > kScoreRecordLimit)
+Refusal formRefusal(const PublishedRecord& record) {
+    const RecordPieces& pieces = record.fields;
+    if (record.bytes.size() > kScoreRecordLimit)
         return "记录太大：成绩记录最多 " + number(kScoreRecordLimit) + " 字节。";
-    for (const char c : text)
+    for (const char c : record.bytes)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             return std::string("记录中有控制字符（如换行），这不是游戏写下的记录。");
-    if (count < kRecordFieldCount)
-        return "记录不完整：只有 " + number(count) + " 个字段，成绩记录有 " +
+    if (record.fieldCount < kRecordFieldCount)
+        return "记录不完整：只有 " + number(record.fieldCount) + " 个字段，成绩记录有 " +
                number(kRecordFieldCount) + " 个。";
     if (pieces[0] != "QOB") return std::string("这不是霁虹珠台的记录：记录的开头不是“QOB”。");
     if (pieces[1] == kKindSave)
@@ -100,6 +99,22 @@ Refusal formRefusal(std::string_view text, const RecordPieces& pieces, int count
     if (pieces[2] != seal.digest1 || pieces[3] != seal.digest2 || pieces[4] != seal.digest3 ||
         pieces[5] != seal.digest4)
         return std::string("记录的校验不符：记录在保存之后被改动过。");
+    return std::nullopt;
+}
+
+// The counters (levels, rounds, tiles, ring uses, the moves of each group size): a game
+// played by the rules starts them at 0 and adds at most 49 a move, so a billion (thirty
+// years of a move a second) is far out of its reach.
+constexpr std::int32_t kCounterLimit = 1'000'000'000;
+
+Refusal counterRefusal(const RecordValues& v) {
+    const auto outOfReach = [](std::int32_t n) { return n < 0 || n > kCounterLimit; };
+    const std::pair<int, std::int32_t> counters[] = {
+        {17, v.levelNo}, {18, v.roundNo}, {19, v.tilesCleared}, {22, v.ringMoves}};
+    for (const auto& [field, value] : counters)
+        if (outOfReach(value)) return notWrittenByTheGame(field);
+    for (int n = 1; n <= 49; ++n)
+        if (outOfReach(v.sizeTally[n])) return notWrittenByTheGame(30 + n);
     return std::nullopt;
 }
 
@@ -276,6 +291,24 @@ Refusal scoreRefusal(const RecordValues& v, const MoveSizes& sizes) {
     return std::nullopt;
 }
 
+// A daily challenge: a 限次模式 game with its log, of a day that has begun and is still
+// open for publication.
+Refusal challengeRefusal(const RecordExtrasRead& extras, const RecordValues& v, TimePoint now) {
+    if (!extras.day.value || !DateTime::parseDay(*extras.day.value))
+        return std::string("每日挑战的日期写法不对：应是“年-月-日”，如 2026-12-13。");
+    const std::string& day = *extras.day.value;
+    if (v.gameMode != kModeLim) return std::string("每日挑战是限次模式的游戏，这份记录却不是。");
+    if (!extras.log.present)
+        return std::string("每日挑战的成绩要带着对局记录，网站才能复盘；这份记录没有。");
+    const DateTime today = localDateTime(now);
+    if (day > today.dayText())
+        return "这份每日挑战是 " + day + " 的，那一天还没有开始（网站的日期是 " + today.dayText() +
+               "）。";
+    if (day < addDays(today, 1 - kChallengeDaysOpen).dayText())
+        return "每日挑战只能在当天和第二天发布：这份是 " + day + " 的挑战，已经过了发布的期限。";
+    return std::nullopt;
+}
+
 Refusal timeRefusal(const RecordValues& v, TimePoint now) {
     const std::int64_t started = secondsOf(v.startTime);
     const std::int64_t saved = secondsOf(v.saveTime);
@@ -374,8 +407,8 @@ std::int64_t fewestTilesBefore(std::int32_t levelNo) {
     return tiles;
 }
 
-std::string playerNameOf(std::string_view text) {
-    const std::string raw = findExtra(text, kNameKey).value_or("");
+std::string playerNameOf(const ExtraPiece& piece) {
+    const std::string raw = piece.value.value_or("");
     std::string name;
     std::size_t characters = 0;
     for (std::size_t i = 0; i < raw.size() && characters < kNameLimit;) {
@@ -396,45 +429,45 @@ std::string playerNameOf(std::string_view text) {
     return name.substr(first, name.find_last_not_of(' ') + 1 - first);
 }
 
-RecordVerdict checkScoreRecord(std::string_view text, TimePoint now) {
+RecordVerdict checkScoreRecord(const PublishedRecord& record, TimePoint now,
+                               const ChallengeOfDay& challengeOf) {
     RecordVerdict verdict;
-    RecordPieces pieces;
-    const int count = splitRecord(text, pieces);
-    if (Refusal r = formRefusal(text, pieces, count)) {
+    Refusal r = formRefusal(record);
+    if (!r && !record.parse.values) r = notWrittenByTheGame(record.parse.badField);
+    if (r) {
         verdict.reason = std::move(*r);
         return verdict;
     }
-    RecordParse parse = parseRecord(pieces);
-    if (!parse.values) {
-        verdict.reason = notWrittenByTheGame(parse.badField);
-        return verdict;
-    }
-    const RecordValues& v = *parse.values;
+    const RecordValues& v = *record.parse.values;
+    const RecordExtrasRead& extras = record.extras;
     MoveSizes sizes;
-    Refusal r = fixedFieldRefusal(pieces);
+    r = counterRefusal(v);
+    if (!r) r = fixedFieldRefusal(record.fields);
     if (!r) r = valueRefusal(v);
     if (!r) r = modeRefusal(v);
     if (!r) r = countRefusal(v, sizes);
     if (!r) r = scoreRefusal(v, sizes);
     if (!r) r = timeRefusal(v, now);
+    if (!r && extras.day.present) r = challengeRefusal(extras, v, now);
     // Last, as the dearest: a record that carries the log of its game passes only when the
-    // rules, playing the log again, end in the record's game. One without (from a writer
-    // older than the log, or a game that outgrew it) passes unverified.
-    const RecordReplay replay = r ? RecordReplay{} : replayRecord(text, v);
+    // rules, playing the log again, end in the record's game: a daily challenge on the
+    // site's own draws of its day, any other game on the outcomes its log reports. One
+    // without (from a writer older than the log, or a game that outgrew it) passes
+    // unchecked.
+    RecordReplay replay;
+    if (!r)
+        replay = replayRecord(v, extras.log,
+                              extras.day.present
+                                  ? std::optional<DailyChallenge>(challengeOf(*extras.day.value))
+                                  : std::nullopt);
     if (replay.verdict == ReplayVerdict::Refused) r = replay.reason;
     if (r) {
         verdict.reason = std::move(*r);
         return verdict;
     }
-
-    CheckedRecord record;
-    record.verified = replay.verdict == ReplayVerdict::Verified;
-    record.seal = std::string(pieces[2]) + std::string(pieces[3]) + std::string(pieces[4]) +
-                  std::string(pieces[5]);
-    record.playerName = playerNameOf(text);
-    record.text = std::string(text);
-    record.values = std::move(*parse.values);
-    verdict.record = std::move(record);
+    verdict.accepted = true;
+    if (replay.verdict == ReplayVerdict::Verified)
+        verdict.proof = extras.day.present ? Proof::Replayed : Proof::RulesChecked;
     return verdict;
 }
 

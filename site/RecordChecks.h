@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "DailyChallenge.h"
+#include "Proof.h"
+#include "PublishedRecord.h"
 #include "RecordCodec.h"
 #include "SiteTime.h"
 
@@ -19,23 +22,22 @@ namespace qob::site {
 inline constexpr std::int64_t kLatestZoneSeconds = 14 * 3600;
 inline constexpr std::int64_t kClockSlackSeconds = 10 * 60;
 
-// A record that passed every check, as the site stores it.
-struct CheckedRecord {
-    RecordValues values;
-    std::string seal;        // the four digests, joined: the same record has the same seal
-    std::string playerName;  // the name piece made fit to show; empty when there is none
-    std::string text;        // the record text whole, UTF-8
-    bool verified = false;   // replayed to the same result
-};
-
 struct RecordVerdict {
-    std::optional<CheckedRecord> record;
-    std::string reason;  // why the record is refused, for the player to read
+    bool accepted = false;
+    std::string reason;         // why the record is refused, for the player to read
+    Proof proof = Proof::None;  // when accepted: what the site proved of its game
 };
 
-// Checks a record text (UTF-8, as decoded from the game's code page 936 bytes) at the
-// site's moment `now`.
-RecordVerdict checkScoreRecord(std::string_view text, TimePoint now);
+// The challenge of a day ("YYYY-MM-DD"), as the site makes it.
+using ChallengeOfDay = std::function<DailyChallenge(const std::string& day)>;
+
+// A daily challenge may be published on its day and on the next, the site's days.
+inline constexpr int kChallengeDaysOpen = 2;
+
+// Checks a published record at the site's moment `now`. A daily challenge is replayed on
+// the draws of challengeOf(its day).
+RecordVerdict checkScoreRecord(const PublishedRecord& record, TimePoint now,
+                               const ChallengeOfDay& challengeOf);
 
 // The least and the most that `rounds` moves of nLow..nHigh tiles each, `tiles` tiles in
 // all, can add up to when each move of n tiles adds value(n), a function convex in n
@@ -57,6 +59,6 @@ std::int64_t fewestTilesBefore(std::int32_t levelNo);
 
 // The player's name from the record's name piece: control characters as blanks, no
 // blanks around it, bytes that are no UTF-8 as "?", at most kNameLimit characters.
-std::string playerNameOf(std::string_view text);
+std::string playerNameOf(const ExtraPiece& name);
 
 }  // namespace qob::site

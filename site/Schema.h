@@ -35,26 +35,43 @@ inline constexpr const char* kCountPublication =
     "RETURNING count";
 inline constexpr const char* kForgetPublications = "DELETE FROM publish_counts WHERE minute < $1";
 
+// An empty challenge day is stored as NULL: the record is no challenge.
 inline constexpr const char* kInsertScore =
     "INSERT INTO scores (seal, game_mode, total_score, move_score, bonus_score, level_no, "
-    "round_no, tiles_cleared, game_id, started_at, played_at, player_name, verified, "
-    "record_text, published_at, published_by) "
-    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16) "
+    "round_no, tiles_cleared, game_id, started_at, played_at, player_name, proof, "
+    "record_text, published_at, published_by, challenge_day) "
+    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, "
+    "NULLIF($17, '')) "
     "ON CONFLICT (seal) DO NOTHING RETURNING id";
 inline constexpr const char* kFindScore =
-    "SELECT id, game_mode, total_score FROM scores WHERE seal = $1";
+    "SELECT id, game_mode, total_score, COALESCE(challenge_day, '') FROM scores WHERE seal = $1";
 inline constexpr const char* kRankOf =
     "SELECT COUNT(*) FROM scores WHERE game_mode = $1 "
     "AND (total_score > $2 OR (total_score = $2 AND id < $3))";
+// Along the challenge index.
+inline constexpr const char* kRankOfDay =
+    "SELECT COUNT(*) FROM scores WHERE challenge_day = $1 "
+    "AND (total_score > $2 OR (total_score = $2 AND id < $3))";
 // All time, along the rank index; a period, along the day index (few rows, sorted).
-// `verified >= $2`: 1 for the verified records alone, 0 for all.
+// `proof >= $2`: 1 for the records whose log was replayed, 0 for all.
 inline constexpr const char* kBest =
-    "SELECT player_name, total_score, level_no, round_no, tiles_cleared, played_at, verified "
-    "FROM scores WHERE game_mode = $1 AND verified >= $2 ORDER BY total_score DESC, id LIMIT $3";
+    "SELECT player_name, total_score, level_no, round_no, tiles_cleared, played_at, proof, "
+    "published_at FROM scores WHERE game_mode = $1 AND proof >= $2 "
+    "ORDER BY total_score DESC, id LIMIT $3";
 inline constexpr const char* kBestSince =
-    "SELECT player_name, total_score, level_no, round_no, tiles_cleared, played_at, verified "
-    "FROM scores WHERE game_mode = $1 AND verified >= $2 AND played_at >= $3 "
+    "SELECT player_name, total_score, level_no, round_no, tiles_cleared, played_at, proof, "
+    "published_at FROM scores WHERE game_mode = $1 AND proof >= $2 AND played_at >= $3 "
     "ORDER BY total_score DESC, id LIMIT $4";
+// A day's challenge, along the challenge index.
+inline constexpr const char* kBestOfDay =
+    "SELECT player_name, total_score, level_no, round_no, tiles_cleared, played_at, proof, "
+    "published_at FROM scores WHERE challenge_day = $1 ORDER BY total_score DESC, id LIMIT $2";
+
+// The site's keys: the first instance to save one makes it everyone's.
+inline constexpr const char* kChallengeKeyName = "challenge";
+inline constexpr const char* kSaveKey =
+    "INSERT INTO site_keys (name, value) VALUES ($1, $2) ON CONFLICT (name) DO NOTHING";
+inline constexpr const char* kFindKey = "SELECT value FROM site_keys WHERE name = $1";
 inline constexpr const char* kCountScores = "SELECT COUNT(*) FROM scores";
 
 }  // namespace qob::site

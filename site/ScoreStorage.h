@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Proof.h"
+
 namespace qob::site {
 
 // The database cannot be reached or refused a statement.
@@ -32,17 +34,20 @@ struct ScoreEntry {
     std::string startedAt;  // the player's local time, "YYYY-MM-DD HH:MM:SS"
     std::string playedAt;   // when the record was saved, the same form
     std::string playerName;
-    bool verified = false;
-    std::string recordText;   // whole, as received
-    std::string publishedAt;  // the site's clock, UTC, "YYYY-MM-DD HH:MM:SS"
-    std::string publishedBy;  // the client's address
+    Proof proof = Proof::None;
+    std::string challengeDay;  // "YYYY-MM-DD" for a daily challenge, else empty
+    std::string recordText;    // whole, as received
+    std::string publishedAt;   // the site's clock, UTC, "YYYY-MM-DD HH:MM:SS"
+    std::string publishedBy;   // the client's address
 };
 
 struct Publication {
     bool stored = false;  // false: the record was there already
     std::int64_t id = 0;
     std::string gameMode;
-    std::int64_t rank = 0;  // in its mode, over all time
+    std::int64_t rank = 0;     // in its mode, over all time
+    std::string challengeDay;  // the record's, when it is a daily challenge
+    std::int64_t dayRank = 0;  // then: in that day's challenge
 };
 
 struct RankedScore {
@@ -53,7 +58,8 @@ struct RankedScore {
     std::int32_t roundNo = 0;
     std::int32_t tilesCleared = 0;
     std::string playedAt;
-    bool verified = false;
+    Proof proof = Proof::None;
+    std::string publishedAt;  // UTC, "YYYY-MM-DD HH:MM:SS"
 };
 
 class ScoreStorage {
@@ -69,10 +75,15 @@ class ScoreStorage {
     virtual Publication publish(const ScoreEntry& entry) = 0;
     // The best `limit` of a mode played at or after `playedSince` (same form as playedAt;
     // empty: all time), by total score, the earlier publication first among equals; with
-    // `verifiedOnly`, of the records verified by replay alone.
+    // `replayedOnly`, of the records whose log was replayed (规则核对 or 复盘验证) alone.
     virtual std::vector<RankedScore> best(const std::string& gameMode,
-                                          const std::string& playedSince, bool verifiedOnly,
+                                          const std::string& playedSince, bool replayedOnly,
                                           int limit) = 0;
+    // The best `limit` of the daily challenge of `day` ("YYYY-MM-DD"), in the same order.
+    virtual std::vector<RankedScore> bestOfDay(const std::string& day, int limit) = 0;
+    // The key the daily challenge's seeds are made with: the one the database holds, or
+    // `fresh` when it holds none yet (then saved, unless another instance saved one first).
+    virtual std::string challengeKey(const std::string& fresh) = 0;
     virtual std::int64_t storedCount() = 0;
     // The schema version the database holds.
     virtual int schemaVersion() = 0;

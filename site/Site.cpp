@@ -3,7 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
-#include "CodePage936.h"
+#include "ChallengeSeeds.h"
 #include "GameState.h"
 #include "RecordChecks.h"
 #include "RecordExtras.h"
@@ -17,6 +17,8 @@ namespace {
 
 const char* const kPagePrefix = "/qob/";
 const char* const kListPage = "sslist.htm";
+const char* const kChallengePath = "/qob/challenge";
+const char* const kChallengeMode = "challenge";
 
 // The upload address the game builds: its path, the value of "act" it carries, and the
 // key whose value is the record (the last key, which the record text follows).
@@ -86,6 +88,19 @@ std::optional<std::string> decodedValue(std::string_view query, const char* key)
     return percentDecode(*raw);
 }
 
+HttpResponse json(int status, std::string body) {
+    HttpResponse r;
+    r.status = status;
+    r.contentType = "application/json";
+    r.body = std::move(body) + "\n";
+    r.headers = {{"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-store"}};
+    return r;
+}
+
+HttpResponse jsonError(int status, const std::string& message) {
+    return json(status, "{\"error\":" + jsonString(message) + "}");
+}
+
 }  // namespace
 
 std::size_t longestPublicationTarget() {
@@ -93,7 +108,14 @@ std::size_t longestPublicationTarget() {
 }
 
 Site::Site(const Pages& pages, StoragePool& storage, SiteSettings settings)
-    : pages_(pages), storage_(storage), settings_(std::move(settings)) {}
+    : pages_(pages),
+      storage_(storage),
+      settings_(std::move(settings)),
+      challengeKey_(storage_.borrow()->challengeKey(newChallengeKey())) {}
+
+DailyChallenge Site::challengeOf(const std::string& day) const {
+    return challengeOfDay(challengeKey_, day);
+}
 
 HttpResponse Site::handle(const HttpRequest& request) {
     try {
@@ -138,6 +160,7 @@ HttpResponse Site::route(const HttpRequest& request) {
         }
         return publish(request, target.query);
     }
+    if (path == kChallengePath) return challenge(target.query);
     if (path.rfind(kPagePrefix, 0) == 0) {
         const std::string name(path.substr(std::string_view(kPagePrefix).size()));
         if (name == kListPage) return ranking(target.query);
@@ -188,16 +211,17 @@ HttpResponse Site::publish(const HttpRequest& request, std::string_view query) {
                            std::to_string(settings_.publicationsPerMinute) +
                            " 次，请过一会儿再试。");
 
-        const std::optional<std::string> bytes = percentDecode(*raw);
+        std::optional<std::string> bytes = percentDecode(*raw);
         if (!bytes) return refusal("记录在网址中的编码不对：“%”后面应是两位十六进制数。");
         if (bytes->size() > kScoreRecordLimit) return refusal(tooLarge());
-        RecordVerdict verdict = checkScoreRecord(fromCodePage936(*bytes), now);
-        if (!verdict.record) return refusal(verdict.reason);
+        const PublishedRecord record(std::move(*bytes));
+        const RecordVerdict verdict = checkScoreRecord(
+            record, now, [this](const std::string& day) { return challengeOf(day); });
+        if (!verdict.accepted) return refusal(verdict.reason);
 
-        const CheckedRecord& record = *verdict.record;
-        const RecordValues& v = record.values;
+        const RecordValues& v = *record.parse.values;
         ScoreEntry entry;
-        entry.seal = record.seal;
+        entry.seal = record.seal();
         entry.gameMode = v.gameMode;
         entry.totalScore = v.totalScore;
         entry.moveScore = v.moveScore;
@@ -208,8 +232,9 @@ HttpResponse Site::publish(const HttpRequest& request, std::string_view query) {
         entry.gameId = v.gameID;
         entry.startedAt = sortableText(v.startTime);
         entry.playedAt = sortableText(v.saveTime);
-        entry.playerName = record.playerName;
-        entry.verified = record.verified;
+        entry.playerName = playerNameOf(record.extras.name);
+        entry.proof = verdict.proof;
+        entry.challengeDay = record.extras.day.value.value_or("");
         entry.recordText = record.text;
         entry.publishedAt = sortableText(utcDateTime(now));
         entry.publishedBy = clientOf(request);
@@ -217,9 +242,9 @@ HttpResponse Site::publish(const HttpRequest& request, std::string_view query) {
         Answer answer;
         answer.publication = storage->publish(entry);
         answer.kind = answer.publication.stored ? Answer::Accepted : Answer::AlreadyPublished;
-        answer.playerName = record.playerName;
+        answer.playerName = entry.playerName;
         answer.totalScore = v.totalScore;
-        answer.verified = record.verified;
+        answer.proof = verdict.proof;
         HttpResponse r = page(200, pages_.answer(answer), true);
         r.headers.emplace_back("X-Qob-Publication",
                                answer.publication.stored ? "accepted" : "already-published");
@@ -233,6 +258,7 @@ HttpResponse Site::publish(const HttpRequest& request, std::string_view query) {
 HttpResponse Site::ranking(std::string_view query) {
     RankingView view;
     const std::string mode = decodedValue(query, "mode").value_or("");
+    if (mode == kChallengeMode) return challengeRanking(query);
     if (mode == kModeGame || mode == kModeSport || mode == kModeLim) view.onlyMode = mode;
     const std::string period = decodedValue(query, "period").value_or("");
     if (period == "today") view.period = Period::Today;
@@ -254,6 +280,47 @@ HttpResponse Site::ranking(std::string_view query) {
         throw;
     }
     return page(200, pages_.ranking(view), true);
+}
+
+HttpResponse Site::challengeRanking(std::string_view query) {
+    ChallengeView view;
+    view.today = localDateTime(settings_.clock()).dayText();
+    view.day = view.today;
+    if (const auto asked = decodedValue(query, "date")) {
+        if (!DateTime::parseDay(*asked))
+            return page(
+                200,
+                pages_.notice("日期写法不对",
+                              "每日挑战的日期应写成“年-月-日”，如 " + view.today + "。", ""),
+                true);
+        view.day = *asked;
+    }
+    if (view.day <= view.today) {
+        StoragePool::Lease storage = storage_.borrow();
+        try {
+            view.rows = storage->bestOfDay(view.day, kRankingSize);
+        } catch (const StorageError&) {
+            storage.drop();
+            throw;
+        }
+    }
+    return page(200, pages_.challengeRanking(view), true);
+}
+
+HttpResponse Site::challenge(std::string_view query) {
+    const std::string today = localDateTime(settings_.clock()).dayText();
+    std::string day = today;
+    if (const auto asked = decodedValue(query, "date")) {
+        if (!DateTime::parseDay(*asked))
+            return jsonError(400, "日期应写成“年-月-日”，如 " + today + "。");
+        // Nobody may know a day's seed before the day begins.
+        if (*asked > today) return jsonError(404, "这一天的挑战还没有开始。");
+        day = *asked;
+    }
+    const DailyChallenge c = challengeOf(day);
+    return json(200, "{\"date\":" + jsonString(c.day()) + ",\"seed\":" + jsonString(c.seedText()) +
+                         ",\"today\":" + jsonString(today) +
+                         ",\"timeZone\":" + jsonString(settings_.timeZone) + "}");
 }
 
 }  // namespace qob::site

@@ -6,14 +6,19 @@
 //                                  the game's help pages
 //   /qob/sslist.htm[?mode=game|sport|lim][&period=today|week|all]
 //                                  the ranking
+//   /qob/sslist.htm?mode=challenge[&date=YYYY-MM-DD]
+//                                  the ranking of a day's challenge
 //   /qob/list/?act=viewform&reccode=RECORD
 //                                  publishes a score record
+//   /qob/challenge[?date=YYYY-MM-DD]
+//                                  the day's challenge seed, as JSON
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "DailyChallenge.h"
 #include "HttpServer.h"
 #include "Pages.h"
 #include "SiteTime.h"
@@ -31,6 +36,9 @@ struct SiteSettings {
     // X-Forwarded-For.
     bool trustProxy = false;
     SiteClock clock = [] { return std::chrono::system_clock::now(); };
+    // The zone the site's days are in (the process runs in it: TZ), as the challenge's
+    // answer names it.
+    std::string timeZone = "UTC";
     // Where the site reports what goes wrong beside a request (a database that fails).
     std::function<void(const std::string&)> log;
 };
@@ -49,12 +57,16 @@ class Site {
     HttpResponse route(const HttpRequest& request);
     HttpResponse publish(const HttpRequest& request, std::string_view query);
     HttpResponse ranking(std::string_view query);
+    HttpResponse challengeRanking(std::string_view query);
+    HttpResponse challenge(std::string_view query);
+    DailyChallenge challengeOf(const std::string& day) const;
     HttpResponse refusal(const std::string& reason);
     std::string clientOf(const HttpRequest& request) const;
 
     const Pages& pages_;
     StoragePool& storage_;
     SiteSettings settings_;
+    std::string challengeKey_;  // the database's, read once: it never changes
 };
 
 }  // namespace qob::site

@@ -1,6 +1,8 @@
 #include "SiteOptions.h"
 
 #include <charconv>
+#include <cstdlib>
+#include <fstream>
 
 #include "HttpServer.h"
 #include "RecordExtras.h"
@@ -50,7 +52,8 @@ std::string siteUsage() {
            "                            sqlite:qob-site.db in the working folder)\n"
            "  --db postgresql://...     the scores in PostgreSQL (a libpq URI)\n"
            "  --pages FOLDER            the game's help pages (default: the help folder\n"
-           "                            beside this program)\n"
+           "                            beside this program, else the pages installed\n"
+           "                            with it)\n"
            "  --publications-per-minute N\n"
            "                            publications one client address may make in a\n"
            "                            minute (default 10; 0 for no limit)\n"
@@ -62,6 +65,8 @@ std::string siteUsage() {
            std::to_string(http.connectionsPerAddress) +
            ";\n"
            "                            0 for no limit)\n"
+           "  --time-zone ZONE          the zone of the site's days: today, this week and\n"
+           "                            the daily challenge (default Asia/Shanghai)\n"
            "  --clock 'YYYY-M-D H:MM:SS'\n"
            "                            for tests: the site's clock stands still at this\n"
            "                            local time\n"
@@ -77,6 +82,21 @@ std::string siteUsage() {
            "\n"
            "One log line per request on standard error: time (UTC), client, method,\n"
            "target (shortened), status, duration.\n";
+}
+
+bool isTimeZone(const std::string& name) {
+    if (name.empty() || name.size() > 64 || name.front() == '/' ||
+        name.find("..") != std::string::npos)
+        return false;
+    for (const char c : name)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+              c == '/' || c == '_' || c == '-' || c == '+'))
+            return false;
+    const char* folder = std::getenv("TZDIR");
+    std::ifstream zone(std::string(folder != nullptr ? folder : "/usr/share/zoneinfo") + "/" + name,
+                       std::ios::binary);
+    char magic[4] = {};
+    return zone.read(magic, sizeof magic) && std::string_view(magic, 4) == "TZif";
 }
 
 ParsedOptions parseSiteOptions(const std::vector<std::string>& arguments) {
@@ -108,6 +128,8 @@ ParsedOptions parseSiteOptions(const std::vector<std::string>& arguments) {
             ok = parseNumber(value, 1u, 256u, options.threads);
         else if (option == "--connections-per-address")
             ok = parseNumber(value, 0u, 100000u, options.connectionsPerAddress);
+        else if (option == "--time-zone")
+            options.timeZone = value;
         else if (option == "--clock")
             ok = (options.clock = DateTime::parse(value)).has_value();
         else {
@@ -118,6 +140,10 @@ ParsedOptions parseSiteOptions(const std::vector<std::string>& arguments) {
             parsed.error = "bad value for " + option + ": " + value;
             return parsed;
         }
+    }
+    if (!isTimeZone(options.timeZone)) {
+        parsed.error = "no time zone " + options.timeZone + " in the system's zone database";
+        return parsed;
     }
     parsed.options = options;
     return parsed;

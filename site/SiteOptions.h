@@ -14,12 +14,15 @@ struct SiteOptions {
     std::string host = "127.0.0.1";
     std::uint16_t port = 8600;
     std::string database = "sqlite:qob-site.db";
-    std::string pages;  // empty: the help folder beside the program
+    std::string pages;  // empty: the help folder beside the program, else the installed one
     std::int64_t publicationsPerMinute = 10;
     bool trustProxy = false;
     unsigned threads = 4;
     unsigned connectionsPerAddress = 64;
     std::optional<DateTime> clock;  // the site's clock stands still here (local time)
+    // The zone of the site's days (today, this week, the daily challenge): a name of the
+    // system's zone database.
+    std::string timeZone = "Asia/Shanghai";
 };
 
 struct ParsedOptions {
@@ -31,5 +34,8 @@ ParsedOptions parseSiteOptions(const std::vector<std::string>& arguments);
 
 // The text of --help.
 std::string siteUsage();
+
+// Whether the system's zone database (TZDIR, /usr/share/zoneinfo) holds a zone of this name.
+bool isTimeZone(const std::string& name);
 
 }  // namespace qob::site

@@ -46,21 +46,42 @@ std::string sortableText(const DateTime& t) {
     return buf;
 }
 
+std::optional<DateTime> parseSortable(std::string_view text) {
+    if (text.size() != 19 || text[10] != ' ') return std::nullopt;
+    std::optional<DateTime> t = DateTime::parseDay(text.substr(0, 10));
+    int h = 0, m = 0, s = 0;
+    char tail = 0;
+    const std::string clock(text.substr(11));
+    if (!t || std::sscanf(clock.c_str(), "%2d:%2d:%2d%c", &h, &m, &s, &tail) != 3 || h > 23 ||
+        m > 59 || s > 59)
+        return std::nullopt;
+    t->hour = h;
+    t->minute = m;
+    t->second = s;
+    return t;
+}
+
+TimePoint utcMoment(const DateTime& t) {
+    return TimePoint{std::chrono::seconds{secondsOf(t)}};
+}
+
+DateTime addDays(const DateTime& t, int n) {
+    const std::chrono::year_month_day ymd{dayOf(t) + days{n}};
+    return DateTime{static_cast<int>(ymd.year()),
+                    static_cast<int>(static_cast<unsigned>(ymd.month())),
+                    static_cast<int>(static_cast<unsigned>(ymd.day())),
+                    t.hour,
+                    t.minute,
+                    t.second};
+}
+
 DateTime startOfDay(const DateTime& t) {
     return DateTime{t.year, t.month, t.day, 0, 0, 0};
 }
 
 DateTime startOfWeek(const DateTime& t) {
-    const sys_days day = dayOf(t);
-    const std::chrono::weekday weekday{day};
-    const sys_days monday = day - days{(weekday.c_encoding() + 6) % 7};
-    const std::chrono::year_month_day ymd{monday};
-    return DateTime{static_cast<int>(ymd.year()),
-                    static_cast<int>(static_cast<unsigned>(ymd.month())),
-                    static_cast<int>(static_cast<unsigned>(ymd.day())),
-                    0,
-                    0,
-                    0};
+    const std::chrono::weekday weekday{dayOf(t)};
+    return startOfDay(addDays(t, -static_cast<int>((weekday.c_encoding() + 6) % 7)));
 }
 
 }  // namespace qob::site

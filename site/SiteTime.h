@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "DateTime.h"
 
@@ -23,6 +25,13 @@ DateTime localDateTime(TimePoint t);
 
 // "YYYY-MM-DD HH:MM:SS", which sorts as the moments do; what the database keeps.
 std::string sortableText(const DateTime& t);
+// Reads that form back; nothing for anything else.
+std::optional<DateTime> parseSortable(std::string_view text);
+// The moment of a date and time read as UTC.
+TimePoint utcMoment(const DateTime& t);
+
+// The same time of day `days` days later (earlier when negative).
+DateTime addDays(const DateTime& t, int days);
 
 // The start of the day and of the week (Monday) that t lies in.
 DateTime startOfDay(const DateTime& t);

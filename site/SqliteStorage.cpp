@@ -199,9 +199,11 @@ Publication SqliteStorage::publish(const ScoreEntry& e) {
     insert.bind({e.seal, e.gameMode, std::int64_t{e.totalScore}, std::int64_t{e.moveScore},
                  std::int64_t{e.bonusScore}, std::int64_t{e.levelNo}, std::int64_t{e.roundNo},
                  std::int64_t{e.tilesCleared}, e.gameId, e.startedAt, e.playedAt, e.playerName,
-                 std::int64_t{e.verified ? 1 : 0}, e.recordText, e.publishedAt, e.publishedBy});
+                 static_cast<std::int64_t>(e.proof), e.recordText, e.publishedAt, e.publishedBy,
+                 e.challengeDay});
     std::int64_t total = e.totalScore;
     p.gameMode = e.gameMode;
+    p.challengeDay = e.challengeDay;
     if (insert.step()) {
         p.stored = true;
         p.id = insert.integer(0);
@@ -213,26 +215,42 @@ Publication SqliteStorage::publish(const ScoreEntry& e) {
         p.id = find.integer(0);
         p.gameMode = find.text(1);
         total = find.integer(2);
+        p.challengeDay = find.text(3);
         find.done();
     }
-    Statement& rank = statement(kRankOf);
-    rank.bind({p.gameMode, total, p.id});
-    p.rank = (rank.step() ? rank.integer(0) : 0) + 1;
-    rank.done();
+    const auto rankAmong = [&](const char* sql, const std::string& among) {
+        Statement& rank = statement(sql);
+        rank.bind({among, total, p.id});
+        const std::int64_t better = rank.step() ? rank.integer(0) : 0;
+        rank.done();
+        return better + 1;
+    };
+    p.rank = rankAmong(kRankOf, p.gameMode);
+    if (!p.challengeDay.empty()) p.dayRank = rankAmong(kRankOfDay, p.challengeDay);
     transaction.commit();
     return p;
 }
 
 std::vector<RankedScore> SqliteStorage::best(const std::string& gameMode,
-                                             const std::string& playedSince, bool verifiedOnly,
+                                             const std::string& playedSince, bool replayedOnly,
                                              int limit) {
-    std::vector<RankedScore> rows;
     Statement& select = statement(playedSince.empty() ? kBest : kBestSince);
-    const std::int64_t verified = verifiedOnly ? 1 : 0;
+    const std::int64_t proof = replayedOnly ? 1 : 0;
     if (playedSince.empty())
-        select.bind({gameMode, verified, std::int64_t{limit}});
+        select.bind({gameMode, proof, std::int64_t{limit}});
     else
-        select.bind({gameMode, verified, playedSince, std::int64_t{limit}});
+        select.bind({gameMode, proof, playedSince, std::int64_t{limit}});
+    return rankedRows(select);
+}
+
+std::vector<RankedScore> SqliteStorage::bestOfDay(const std::string& day, int limit) {
+    Statement& select = statement(kBestOfDay);
+    select.bind({day, std::int64_t{limit}});
+    return rankedRows(select);
+}
+
+std::vector<RankedScore> SqliteStorage::rankedRows(Statement& select) {
+    std::vector<RankedScore> rows;
     while (select.step()) {
         RankedScore r;
         r.rank = static_cast<std::int64_t>(rows.size()) + 1;
@@ -242,11 +260,24 @@ std::vector<RankedScore> SqliteStorage::best(const std::string& gameMode,
         r.roundNo = static_cast<std::int32_t>(select.integer(3));
         r.tilesCleared = static_cast<std::int32_t>(select.integer(4));
         r.playedAt = select.text(5);
-        r.verified = select.integer(6) != 0;
+        r.proof = static_cast<Proof>(select.integer(6));
+        r.publishedAt = select.text(7);
         rows.push_back(std::move(r));
     }
     select.done();
     return rows;
+}
+
+std::string SqliteStorage::challengeKey(const std::string& fresh) {
+    WriteTransaction transaction(db_);
+    statement(kSaveKey).bind({std::string(kChallengeKeyName), fresh}).run();
+    Statement& find = statement(kFindKey);
+    if (!find.bind({std::string(kChallengeKeyName)}).step())
+        throw StorageError("the challenge key went missing");
+    std::string key = find.text(0);
+    find.done();
+    transaction.commit();
+    return key;
 }
 
 std::int64_t SqliteStorage::storedCount() {

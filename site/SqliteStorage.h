@@ -20,7 +20,9 @@ class SqliteStorage : public ScoreStorage {
     std::int64_t countPublication(const std::string& client, std::int64_t minute) override;
     Publication publish(const ScoreEntry& entry) override;
     std::vector<RankedScore> best(const std::string& gameMode, const std::string& playedSince,
-                                  bool verifiedOnly, int limit) override;
+                                  bool replayedOnly, int limit) override;
+    std::vector<RankedScore> bestOfDay(const std::string& day, int limit) override;
+    std::string challengeKey(const std::string& fresh) override;
     std::int64_t storedCount() override;
     int schemaVersion() override;
 
@@ -28,6 +30,7 @@ class SqliteStorage : public ScoreStorage {
 
   private:
     Statement& statement(const char* sql);
+    std::vector<RankedScore> rankedRows(Statement& select);
     void exec(const std::string& sql);
     void migrate();
 

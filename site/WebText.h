@@ -25,4 +25,7 @@ std::optional<std::string> percentDecode(std::string_view text);
 // Text made safe inside HTML elements and quoted attribute values.
 std::string htmlEscape(std::string_view text);
 
+// A JSON string, quotes included, of UTF-8 text.
+std::string jsonString(std::string_view text);
+
 }  // namespace qob::site

@@ -23,6 +23,14 @@ std::filesystem::path programFolder() {
     return error ? std::filesystem::current_path() : self.parent_path();
 }
 
+// The help folder beside the program (the build tree), else the pages installed with it.
+std::filesystem::path defaultPages() {
+    const std::filesystem::path folder = programFolder();
+    std::error_code error;
+    if (std::filesystem::is_directory(folder / "help", error)) return folder / "help";
+    return (folder / QOB_SITE_PAGES_FROM_PROGRAM).lexically_normal();
+}
+
 // The moment of a local date and time.
 TimePoint localMoment(const qob::DateTime& t) {
     std::tm tm{};
@@ -54,8 +62,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const SiteOptions& options = *parsed.options;
+    // The site's days are this zone's, in every thread; set before any of them starts.
+    setenv("TZ", (":" + options.timeZone).c_str(), 1);
+    tzset();
     const std::filesystem::path pagesFolder =
-        options.pages.empty() ? programFolder() / "help" : std::filesystem::path(options.pages);
+        options.pages.empty() ? defaultPages() : std::filesystem::path(options.pages);
 
     // The server's threads inherit this mask, so that the signals reach sigwait below.
     sigset_t stopSignals;
@@ -71,6 +82,7 @@ int main(int argc, char** argv) {
         SiteSettings settings;
         settings.publicationsPerMinute = options.publicationsPerMinute;
         settings.trustProxy = options.trustProxy;
+        settings.timeZone = options.timeZone;
         if (options.clock) {
             const TimePoint fixed = localMoment(*options.clock);
             settings.clock = [fixed] { return fixed; };

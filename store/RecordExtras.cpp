@@ -18,16 +18,6 @@ int hexValue(char c) {
     return -1;
 }
 
-// The text after field 200, starting with its "|", or nothing.
-std::string_view piecesAfterFields(std::string_view text) {
-    std::size_t at = 0;
-    for (int bars = 0; bars < kRecordFieldCount; ++bars) {
-        at = text.find('|', bars == 0 ? 0 : at + 1);
-        if (at == std::string_view::npos) return {};
-    }
-    return text.substr(at);
-}
-
 }  // namespace
 
 std::string escapeExtraValue(std::string_view value) {
@@ -75,11 +65,16 @@ std::string formatExtras(const std::vector<RecordExtra>& extras) {
     return out;
 }
 
-namespace {
+std::string_view textAfterFields(std::string_view recordText, const RecordPieces& fields,
+                                 int fieldCount) {
+    if (fieldCount < kRecordFieldCount) return {};
+    const std::string_view last = fields[kRecordFieldCount - 1];
+    return recordText.substr(static_cast<std::size_t>(last.data() - recordText.data()) +
+                             last.size());
+}
 
-// The value of the first piece with this key, as written.
-std::optional<std::string_view> rawExtra(std::string_view recordText, std::string_view key) {
-    std::string_view rest = piecesAfterFields(recordText);
+ExtraPiece extraPiece(std::string_view afterFields, std::string_view key) {
+    std::string_view rest = afterFields;
     while (!rest.empty()) {
         rest.remove_prefix(1);  // the "|" before the piece
         const std::size_t bar = rest.find('|');
@@ -87,21 +82,32 @@ std::optional<std::string_view> rawExtra(std::string_view recordText, std::strin
         rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar);
         if (piece.size() > key.size() && piece.substr(0, key.size()) == key &&
             piece[key.size()] == '=')
-            return piece.substr(key.size() + 1);
+            return ExtraPiece{true, unescapeExtraValue(piece.substr(key.size() + 1))};
     }
-    return std::nullopt;
+    return {};
+}
+
+RecordExtrasRead readExtras(std::string_view afterFields) {
+    return {extraPiece(afterFields, kNameKey), extraPiece(afterFields, kDayKey),
+            extraPiece(afterFields, kLogKey)};
+}
+
+namespace {
+
+std::string_view afterFieldsOf(std::string_view recordText) {
+    RecordPieces fields;
+    const int count = splitRecord(recordText, fields);
+    return textAfterFields(recordText, fields, count);
 }
 
 }  // namespace
 
 std::optional<std::string> findExtra(std::string_view recordText, std::string_view key) {
-    const std::optional<std::string_view> raw = rawExtra(recordText, key);
-    if (!raw) return std::nullopt;
-    return unescapeExtraValue(*raw);
+    return extraPiece(afterFieldsOf(recordText), key).value;
 }
 
 bool hasExtra(std::string_view recordText, std::string_view key) {
-    return rawExtra(recordText, key).has_value();
+    return extraPiece(afterFieldsOf(recordText), key).present;
 }
 
 bool appendGameLog(std::string& recordText, const GameLog& log) {

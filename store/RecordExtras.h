@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "GameLog.h"
+#include "RecordCodec.h"
 
 namespace qob {
 
@@ -29,10 +30,38 @@ inline constexpr std::size_t kNameLimit = 32;
 inline constexpr const char* kLogKey = "log";
 static_assert(kScoreRecordLimit <= kGameLogLimit);
 
+// The piece that names the day of a daily challenge ("YYYY-MM-DD"), in the score record of
+// a challenge. Before the log.
+inline constexpr const char* kDayKey = "day";
+
 using RecordExtra = std::pair<std::string, std::string>;  // key (a-z), value
 
 // "|key=value" for each extra, values escaped.
 std::string formatExtras(const std::vector<RecordExtra>& extras);
+
+// A piece after field 200 as a reader finds it: whether the record has one with its key
+// (the first counts), and its value unescaped; no value when it is not escaped as
+// written.
+struct ExtraPiece {
+    bool present = false;
+    std::optional<std::string> value;
+};
+
+// The text that follows field 200 of a record split by splitRecord: its pieces, each
+// starting with its "|" (empty when there are none).
+std::string_view textAfterFields(std::string_view recordText, const RecordPieces& fields,
+                                 int fieldCount);
+
+// The piece with this key in the text after field 200.
+ExtraPiece extraPiece(std::string_view afterFields, std::string_view key);
+
+// The pieces the game writes, read from the text after field 200.
+struct RecordExtrasRead {
+    ExtraPiece name;
+    ExtraPiece day;
+    ExtraPiece log;
+};
+RecordExtrasRead readExtras(std::string_view afterFields);
 
 // The value of the first piece after field 200 with this key, unescaped; nothing
 // when the record has no such piece or its value is not escaped as written.

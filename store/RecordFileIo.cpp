@@ -103,11 +103,22 @@ class RecordFileCategory : public std::error_category {
     std::string message(int) const override { return "not a regular file"; }
 };
 
-std::FILE* openFile(const fs::path& path, bool exclusiveWrite) {
+// Creates the file for writing, failing with EEXIST when a file of that name is there.
+std::FILE* createNew(const fs::path& path) {
 #ifdef _WIN32
-    return _wfopen(path.c_str(), exclusiveWrite ? L"wbx" : L"rb");
+    // The msvcrt that mingw-w64 links ignores the "x" of fopen and would open (and
+    // truncate) an existing file; _O_EXCL is honoured.
+    const int fd =
+        _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd < 0) return nullptr;
+    std::FILE* f = _fdopen(fd, "wb");
+    if (!f) {
+        _close(fd);
+        _wremove(path.c_str());
+    }
+    return f;
 #else
-    return std::fopen(path.c_str(), exclusiveWrite ? "wbx" : "rb");
+    return std::fopen(path.c_str(), "wbx");
 #endif
 }
 
@@ -126,7 +137,7 @@ std::FILE* createTemporary(const fs::path& target, fs::path& temp) {
         temp = target;
         temp += n == 0 ? std::string(".qobtmp") : ".qobtmp" + std::to_string(n);
         errno = 0;
-        if (std::FILE* f = openFile(temp, true)) return f;
+        if (std::FILE* f = createNew(temp)) return f;
         if (errno != EEXIST) break;
     }
     return nullptr;

@@ -28,8 +28,15 @@ bool isUnreserved(unsigned char c) {
            c == '.' || c == '_' || c == '~';
 }
 
-// The name as the record carries it: without the blanks around it, and its first
-// kNameLimit characters.
+// 201 fields or more, "QOB" and the kind "rec": what every score record looks like.
+bool hasScoreRecordForm(std::string_view text) {
+    RecordPieces pieces;
+    return splitRecord(text, pieces) == kRecordFieldCount && pieces[0] == "QOB" &&
+           pieces[1] == kKindRec;
+}
+
+}  // namespace
+
 std::string playerName(std::string_view typed) {
     const std::size_t first = typed.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
@@ -41,15 +48,6 @@ std::string playerName(std::string_view typed) {
     }
     return std::string(typed.substr(0, end));
 }
-
-// 201 fields or more, "QOB" and the kind "rec": what every score record looks like.
-bool hasScoreRecordForm(std::string_view text) {
-    RecordPieces pieces;
-    return splitRecord(text, pieces) == kRecordFieldCount && pieces[0] == "QOB" &&
-           pieces[1] == kKindRec;
-}
-
-}  // namespace
 
 RecordFiles::RecordFiles(GameState& state, GameWindow& window, std::string siteUrl)
     : state_(state), window_(window), siteUrl_(std::move(siteUrl)) {}
@@ -67,29 +65,38 @@ void RecordFiles::saveRecordFile(const char* prompt, const char* ext, const char
     // The clock must not end the game while the player is still choosing a file.
     if (state_.gameMode != kModeGame) window_.setTimer1Enabled(false);
     window_.setTileImagesVisible(false);
-    const std::string name = window_.inputBox(prompt, "", "").value_or("");
+    const std::string name =
+        window_.inputBox(prompt, "", names_ ? names_->lastName() : std::string()).value_or("");
+    if (const std::string typed = playerName(name); names_ && !typed.empty())
+        names_->rememberName(typed);
 
     dialog.flags = kFlagOverwritePrompt;
     dialog.cancelError = true;
     dialog.defaultExt = ext;
     dialog.filter = filter;
 
+    const std::string folder = window_.saveFolder();
     std::error_code ignored;
-    std::filesystem::create_directories(pathFromUtf8(programPath(window_, "\\save")), ignored);
+    std::filesystem::create_directories(pathFromUtf8(folder), ignored);
     std::string stamp = window_.now().toText();
     stamp.erase(std::remove(stamp.begin(), stamp.end(), ':'), stamp.end());
     // The name as the record will carry it, and no blank before "QOB" without one.
     const std::string named = fileNamePiece(playerName(name));
-    dialog.fileName = programPath(window_, "\\save\\") + named + (named.empty() ? "" : " ") +
-                      "QOB " + fileNamePiece(state_.gameMode) + " " + stamp + "." + ext;
+    dialog.fileName =
+        fileInFolder(folder, named + (named.empty() ? "" : " ") + "QOB " +
+                                 fileNamePiece(state_.gameMode) + " " + stamp + "." + ext);
 
     if (window_.showSave(dialog) && !dialog.fileName.empty()) {
         DoOnGame(state_, window_, DoType);
         if (const std::string player = playerName(name); !player.empty())
             state_.recordText += formatExtras({{kNameKey, player}});
-        // A score record carries the game's log, so the website can replay it.
-        if (std::string_view(DoType) == "RecString")
+        // A score record names the day of a challenge and carries the game's log, so the
+        // website can replay it.
+        if (std::string_view(DoType) == "RecString") {
+            if (state_.challenge)
+                state_.recordText += formatExtras({{kDayKey, state_.challenge->day()}});
             appendGameLog(state_.recordText, state_.gameLog);
+        }
         if (!writeRecordFile(dialog.fileName, state_.recordText))
             window_.messageBox(failureText + dialog.fileName, MsgButtons::Ok, MsgIcon::Critical);
     }
@@ -130,7 +137,7 @@ std::optional<std::string> RecordFiles::readChosenFile(std::size_t limit,
 void RecordFiles::RecFileUpload() {
     window_.setTileImagesVisible(false);
     dialog.cancelError = true;
-    dialog.initDir = programPath(window_, "\\save");
+    dialog.initDir = window_.saveFolder();
     dialog.flags = kFlagFileMustExist;
     dialog.filter = kRecFilter;
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "GameState.h"
 #include "GameWindow.h"
@@ -16,10 +17,24 @@ inline constexpr const char* kSavFilter = "(*.sav)进度文件|*.sav|(*.*)所有
 inline constexpr const char* kOfflineMessage = "没有在线，连接互联网后，上传成绩！";
 inline constexpr const char* kUploadPath = "/qob/list/?act=viewform&reccode=";
 
+// Where the name typed in a save box is kept from one save to the next.
+class NameMemory {
+  public:
+    virtual ~NameMemory() = default;
+    // The name to propose, as a record keeps it; empty for none.
+    virtual std::string lastName() const = 0;
+    // A name typed, already as a record keeps it and never empty.
+    virtual void rememberName(const std::string& name) = 0;
+};
+
 class RecordFiles {
   public:
     // siteUrl: the website's base address, without a trailing "/".
     RecordFiles(GameState& state, GameWindow& window, std::string siteUrl);
+
+    // The save boxes propose the name kept there and keep the names typed (none: they
+    // propose nothing). It must outlive its use.
+    void setNameMemory(NameMemory* names) { names_ = names; }
 
     // Saves a score record ("rec") to a file the player chooses.
     void RecFileSave();
@@ -45,12 +60,17 @@ class RecordFiles {
     GameState& state_;
     GameWindow& window_;
     std::string siteUrl_;
+    NameMemory* names_ = nullptr;
 };
 
 // The upload page for a record text: the text's code page 936 bytes follow
 // "reccode=" with every byte but A-Z a-z 0-9 - . _ ~ written as %XX, so that the
 // website decodes exactly the record.
 std::string uploadAddress(const std::string& siteUrl, const std::string& recordText);
+
+// The name typed in a save box as a record keeps it: without the blanks around it, and
+// its first kNameLimit characters.
+std::string playerName(std::string_view typed);
 
 // The player's name as a piece of a file name: path separators and control
 // characters become "_".

@@ -43,6 +43,16 @@ std::string faultText(const ReplayResult& r) {
             return stepText(r) + "是计时器的一次计时，但此时计时器没有运行。";
         case ReplayFault::AfterEnd:
             return "游戏在对局记录第" + std::to_string(r.step) + "步已经结束，之后却还有记录。";
+        case ReplayFault::DrawDiffers:
+            switch (r.need.value_or(Draw::Tile)) {
+                case Draw::GameID:
+                    return stepText(r) + "的棋盘编号不是这一天的挑战发出的。";
+                case Draw::Tile:
+                    return stepText(r) + "落下的新泡泡不是这一天的挑战发出的。";
+                case Draw::Shuffle:
+                    return stepText(r) + "内盘重组抽到的位置不是这一天的挑战发出的。";
+            }
+            break;
     }
     return "对局记录无法复盘。";
 }
@@ -82,16 +92,16 @@ std::optional<std::string> difference(const GameState& g, const RecordValues& v)
 
 }  // namespace
 
-RecordReplay replayRecord(std::string_view recordText, const RecordValues& values) {
+RecordReplay replayRecord(const RecordValues& values, const ExtraPiece& log,
+                          const std::optional<DailyChallenge>& challenge) {
     RecordReplay result;
-    if (!hasExtra(recordText, kLogKey)) return result;
+    if (!log.present) return result;
     result.verdict = ReplayVerdict::Refused;
-    const std::optional<std::string> log = findExtra(recordText, kLogKey);
-    if (!log) {
+    if (!log.value) {
         result.reason = "对局记录无法读取。";
         return result;
     }
-    const ReplayResult replay = replayGame(values.gameMode, *log);
+    const ReplayResult replay = replayGame(values.gameMode, *log.value, challenge);
     if (replay.fault != ReplayFault::None) {
         result.reason = faultText(replay);
     } else if (const auto differs = difference(replay.state, values)) {
@@ -100,6 +110,12 @@ RecordReplay replayRecord(std::string_view recordText, const RecordValues& value
         result.verdict = ReplayVerdict::Verified;
     }
     return result;
+}
+
+RecordReplay replayRecord(std::string_view recordText, const RecordValues& values) {
+    RecordPieces fields;
+    const int count = splitRecord(recordText, fields);
+    return replayRecord(values, extraPiece(textAfterFields(recordText, fields, count), kLogKey));
 }
 
 }  // namespace qob

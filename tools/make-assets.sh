@@ -53,11 +53,12 @@ for k in 0 1 2 3 4 5 6 7 8 9; do
     size=$(identify -format '%m %wx%h' "$assets/images/default@2x/$k.png")
     [ "$size" = "PNG 122x122" ] || { echo "make-assets: $k.png is $size" >&2; fail=1; }
 done
-for f in icons/qob.png:16x16 icons/qob-48.png:48x48 cursors/hand.png:32x32; do
+for f in icons/qob.png:16x16 icons/qob-48.png:48x48 icons/qob-64.png:64x64 icons/qob-128.png:128x128 \
+         icons/qob-256.png:256x256 cursors/hand.png:32x32; do
     size=$(identify -format '%wx%h' "$assets/${f%%:*}")
     [ "$size" = "${f##*:}" ] || { echo "make-assets: ${f%%:*} is $size" >&2; fail=1; }
 done
-for page in ssindex ssrule sslist ssdownload; do
+for page in ssindex ssrule sslist ssdownload sslocal; do
     file=$assets/help/$page.htm
     python3 -c 'import sys; open(sys.argv[1], encoding="utf-8").read()' "$file" \
         || { echo "make-assets: $page.htm is not UTF-8" >&2; fail=1; }

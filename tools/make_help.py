@@ -1,4 +1,6 @@
-"""Writes the four help pages (UTF-8, HTML 4) shown by the in-game help browser.
+"""Writes the four help pages (UTF-8, HTML 4) shown by the in-game help browser, and
+the frame of the game's own page of the player's table (sslocal.htm), which the game
+fills in between its body marks.
 
 usage: make_help.py OUT_DIR
 The pages share one navigation line.  Only markup that QTextBrowser shows
@@ -29,6 +31,12 @@ PAGES = [
     ("sslist.htm", "排行榜"),
     ("ssdownload.htm", "软件升级"),
 ]
+
+# Pages outside the navigation line: file, name, the page of the line it belongs to.
+OWN_PAGES = [("sslocal.htm", "本机成绩", "sslist.htm")]
+
+# A link that the game's side panel takes to the game itself.
+LOCAL_SCORES_LINK = "qob:local-scores"
 
 # Where the game's website puts its own text when it serves these pages: a line of its
 # own at the online mark, and on the ranking page the live ranking in place of the body.
@@ -82,7 +90,19 @@ def join_lines(text):
 
 
 def page(filename, body):
-    name = dict(PAGES)[filename]
+    names = dict(PAGES)
+    current = filename
+    for own, own_name, section in OWN_PAGES:
+        names[own] = own_name
+        if own == filename:
+            current = section
+    name = names[filename]
+    # On the ranking page's frame, which the website keeps around its live ranking too:
+    # the way to the player's own table.
+    frame_line = ""
+    if filename == "sslist.htm":
+        frame_line = ('<p class="nav">本机成绩：<a href="%s">在这台电脑上玩过的最好成绩</a></p>\n'
+                      % LOCAL_SCORES_LINK)
     body = join_lines(body)
     return """<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.01 Transitional//EN" "http://www.w3.org/TR/html4/loose.dtd">
 <html lang="zh-CN">
@@ -101,15 +121,16 @@ def page(filename, body):
 {nav}
 <hr>
 {online}
-{body_start}
+{frame_line}{body_start}
 {body}
 {body_end}
 <hr>
 {nav}
 </body>
 </html>
-""".format(title=TITLE, name=name, head_bg=HEAD_BG, style=STYLE, nav=nav(filename),
-           body=body.strip(), online=ONLINE_MARK, body_start=BODY_START, body_end=BODY_END)
+""".format(title=TITLE, name=name, head_bg=HEAD_BG, style=STYLE, nav=nav(current),
+           body=body.strip(), online=ONLINE_MARK, body_start=BODY_START, body_end=BODY_END,
+           frame_line=frame_line)
 
 
 def table(head, rows, align="center"):
@@ -161,6 +182,11 @@ def index_page():
     return """
 <p class="h1">{title}</p>
 <p>欢迎来到霁虹珠台！雨过天晴，彩虹挂在天边——珠台上的七色珠子也一样，等着你把它们一组一组地消去。</p>
+
+<p class="h2">每日挑战</p>
+<p>每天一局限次模式：同一天里，所有玩家的第一盘珠和补进的新珠子都一样，由游戏网站发出。
+联网时点 <a href="qob:challenge">开始今天的每日挑战</a>（或按 Ctrl+D），
+走完 180 步后发布成绩，在排行榜的“每日挑战”里和大家比一比。</p>
 
 <p class="h2">这是什么游戏</p>
 <p>霁虹珠台是一个消珠益智游戏。珠台有 7 &times; 7 个格子，摆满了七种珠子。
@@ -267,7 +293,10 @@ def rule_page():
   （共 6 分钟），以后每升一关快 10%。走到 80 格时时钟条变红，提醒你抓紧；走满时游戏结束。</li>
 <li>两个按钮帮你解围：<b>外边转动</b> 把珠台最外一圈珠子顺时针转动四分之一圈；
   <b>内盘重组</b> 把里面 5 &times; 5 的方块中的珠子重新打乱。两个按钮每关<b>合计</b>可用 10 次。</li>
-<li>珠台上没有可消的珠子时，游戏会提醒你试试这两个按钮，时钟照走；10 次用完仍没有可消的珠子，游戏结束。</li>
+<li>珠台上没有可消的珠子时，游戏会提醒你试试这两个按钮，时钟照走；10 次用完仍没有可消的珠子，游戏结束。
+  鼠标停在这两个按钮上，可以看到本关还能用几次。</li>
+<li>要走开一会儿，按 <b>P</b> 或 <b>Esc</b>，或单击时钟条，游戏就<b>暂停</b>：时钟停住，珠台盖起来。
+  按任意键、单击珠台或再单击时钟条，继续游戏。窗口最小化时也会自动暂停。</li>
 </ul>
 
 <p class="h3">限次模式</p>
@@ -275,7 +304,20 @@ def rule_page():
 <li>一局共 180 步，只有真正消去了珠子的点击才算一步。</li>
 <li>每一步得 (n&minus;2)<sup>3.5</sup> 的整数部分。组越大，多出来的分越多。</li>
 <li>珠台左边的条显示已用步数占 180 步的比例。</li>
-<li>第 180 步走完，游戏结束；珠台上没有可消的珠子时，也提前结束。</li>
+<li>第 180 步走完，游戏结束；珠台上没有可消的珠子时，也提前结束。
+  鼠标停在左边的条上，可以看到还剩几步。</li>
+</ul>
+
+<p class="h2">每日挑战</p>
+<ul>
+<li>每日挑战是一局限次模式：180 步，计分和限次模式一样。</li>
+<li>同一天里，所有玩家的第一盘珠和每次补进的新珠子都由当天的挑战决定：点法一样，珠台就一样。
+  新的一天按游戏网站的日期（北京时间）从零点开始。</li>
+<li>联网时按 Ctrl+D，或点珠台之家里的 <a href="qob:challenge">开始今天的每日挑战</a>。
+  挑战进行时，状态栏右端显示它的日期。</li>
+<li>一局走完后保存成绩，当天或第二天按 <b>发布成绩</b> 发布。网站用自己抽出的珠子把这一局重走一遍，
+  完全一致才上榜，标为 <b>复盘验证</b>。</li>
+<li>中途开始新游戏或换模式，这次挑战就结束了；今天的挑战可以再开一次。</li>
 </ul>
 
 <p class="h2">状态栏</p>
@@ -286,6 +328,9 @@ def rule_page():
 <li>一局结束时，游戏会问你是否保存成绩记录（.rec 文件），记录存放在游戏程序旁边的 save 文件夹里。</li>
 <li>任何时候都可以按 <b>保留成绩</b> 保存一份当前的成绩记录。</li>
 <li>联网时按 <b>发布成绩</b>，可以把一份记录发布到游戏网站的 <a href="sslist.htm">排行榜</a> 上。</li>
+<li>保存时输入的称呼，游戏会记住，下次直接填好。</li>
+<li>每一局按规则结束时，游戏还会自动把成绩记进 <a href="qob:local-scores">本机成绩</a>：
+  每种模式最好的 10 局、玩过的局数、平均分和近七天最好的成绩。没有联网时按 <b>排行榜</b> 就能看到。</li>
 </ul>
 
 <p class="h2">得分表</p>
@@ -298,7 +343,7 @@ def rule_page():
 
 def ranking_table():
     """The columns of the ranking, one a row (a row of six would not fit the panel)."""
-    head = ["名次", "称呼", "总分", "关数或轮数", "消珠", "日期", "复盘"]
+    head = ["名次", "称呼", "总分", "关数或轮数", "消珠", "日期", "核验"]
     out = ['<table width="100%" border="1" cellspacing="0" cellpadding="3">']
     for i, h in enumerate(head):
         cell = ""
@@ -313,15 +358,19 @@ def ranking_table():
 def list_page():
     return """
 <p class="h1">排行榜</p>
-<p>霁虹珠台的排行榜设在本游戏的网站上，常规、过关、限次三种模式各自排名。</p>
+<p>霁虹珠台的排行榜设在本游戏的网站上，常规、过关、限次三种模式各自排名；
+<a href="qob:challenge">每日挑战</a> 另有每天的排名。</p>
 
 <p class="h2">成绩记录是加封的</p>
 <p>游戏保存的成绩记录（.rec 文件）经过加封：记录里带有校验，一旦被改动就会失效，
 不能再发布。网站收到记录后，还要按游戏规则核对分数、奖分、轮数和消珠数，
 不合规则的记录不会上榜。</p>
 <p>记录里还带着这一局的对局记录：每一步点了哪里、何时用了外边转动和内盘重组、
-计时走了几格，以及落下的新珠子。网站按游戏规则把这一局重新走一遍，结果与成绩完全一致的，
-在排行榜上标为 <b>复盘验证</b>；走不通的记录不会上榜。</p>
+计时走了几格，以及落下的新珠子。网站按游戏规则把这一局重新走一遍，每一步都合规则、
+结果与成绩一致的，在排行榜上标为 <b>规则核对</b>；走不通的记录不会上榜。
+不过落下的新珠子是玩家的游戏自己抽的，网站无法核实。</p>
+<p>每日挑战的珠子全由网站抽出：网站用自己的珠子把这一局重走一遍，完全一致的，标为
+<b>复盘验证</b>。</p>
 
 <p class="h2">怎样发布成绩</p>
 <ol>
@@ -355,6 +404,15 @@ def download_page():
 """.format(title=TITLE)
 
 
+def local_page():
+    """What the page shows where the game has not filled it in."""
+    return """
+<p class="h1">本机成绩</p>
+<p>这一页由游戏填写：在游戏的侧栏里按 <b>排行榜</b>（没有联网时），
+或者点排行榜页上的 <b>本机成绩</b>，就能看到你在这台电脑上的最好成绩。</p>
+"""
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -363,6 +421,7 @@ def main():
         "ssrule.htm": rule_page(),
         "sslist.htm": list_page(),
         "ssdownload.htm": download_page(),
+        "sslocal.htm": local_page(),
     }
     for filename, body in bodies.items():
         with open(os.path.join(out, filename), "w", encoding="utf-8", newline="\n") as f:

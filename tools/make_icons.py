@@ -1,4 +1,5 @@
-"""Draws the window icon (16 and 48 pixels) and the hand cursor (32 pixels).
+"""Draws the icon (16 and 48 pixels for the window; 64, 128 and 256 for menus and
+software centres) and the hand cursor (32 pixels).
 
 usage: make_icons.py ICON_DIR CURSOR_DIR
 The cursor's hot spot is the tip of the index finger, at (HOT_X, HOT_Y).
@@ -10,6 +11,8 @@ import sys
 from assetlib import coverage, downsample, mix, write_png, sd_box, sd_capsule, sd_circle, sd_segment
 
 SS = 8
+# the large icons need less supersampling to be smooth, and take far less time so
+SS_LARGE = 4
 
 # three beads in a triangle, in units of the icon's side
 BEADS = [
@@ -28,8 +31,8 @@ def over(dst, rgb, a):
     return (rgb[0] * a + r * (1 - a), rgb[1] * a + g * (1 - a), rgb[2] * a + b * (1 - a), a + da * (1 - a))
 
 
-def icon_pixel(u, v, px):
-    """u, v in 0..1; px = one drawing pixel in the same units."""
+def icon_pixel(u, v, px, size):
+    """u, v in 0..1; px = one drawing pixel in the same units; size = the icon's side."""
     c = (0.0, 0.0, 0.0, 0.0)
     for (bx, by), col in BEADS:
         base = tuple(x / 255.0 for x in col)
@@ -45,7 +48,7 @@ def icon_pixel(u, v, px):
         shade = coverage(-sd_circle(x + 0.22 * BEAD_R, y + 0.22 * BEAD_R, 0.98 * BEAD_R), px)
         fill = mix(fill, dark, shade)
         fill = mix(fill, (1.0, 1.0, 1.0), coverage(sd_circle(x + 0.36 * BEAD_R, y + 0.36 * BEAD_R, 0.30 * BEAD_R), px))
-        line = max(px * SS * 0.9, 0.035)
+        line = max(0.9 / size, 0.035)
         fill = mix(fill, rim, coverage(-(d + line), px))
         c = over(c, fill, cov)
     return c
@@ -87,22 +90,24 @@ def hand_pixel(x, y, px):
     return over(c, (1.0, 1.0, 1.0), white)
 
 
-def render(w, h, fn):
-    n, m = w * SS, h * SS
+def render(w, h, fn, ss=SS):
+    n, m = w * ss, h * ss
     pix = []
     for j in range(m):
         for i in range(n):
-            pix.append(fn((i + 0.5) / SS, (j + 0.5) / SS))
-    return downsample(pix, n, m, SS)
+            pix.append(fn((i + 0.5) / ss, (j + 0.5) / ss))
+    return downsample(pix, n, m, ss)
 
 
 def main():
     icons, cursors = sys.argv[1], sys.argv[2]
     os.makedirs(icons, exist_ok=True)
     os.makedirs(cursors, exist_ok=True)
-    for size, name in ((16, "qob.png"), (48, "qob-48.png")):
-        px = 1.0 / (size * SS)
-        pix, w, h = render(size, size, lambda x, y: icon_pixel(x / size, y / size, px))
+    for size in (16, 48, 64, 128, 256):
+        name = "qob.png" if size == 16 else "qob-%d.png" % size
+        ss = SS if size <= 48 else SS_LARGE
+        px = 1.0 / (size * ss)
+        pix, w, h = render(size, size, lambda x, y: icon_pixel(x / size, y / size, px, size), ss)
         write_png(os.path.join(icons, name), pix, w, h)
     pix, w, h = render(32, 32, lambda x, y: hand_pixel(x, y, 1.0 / SS))
     write_png(os.path.join(cursors, "hand.png"), pix, w, h)

@@ -21,7 +21,8 @@ class Dialogs {
     virtual std::optional<std::string> inputBox(QWidget* parent, const std::string& prompt,
                                                 const std::string& title,
                                                 const std::string& defaultText) = 0;
-    // programFolder resolves a relative initial folder such as ".\save".
+    // A relative initial folder such as ".\save" is taken from programFolder: the
+    // folder that holds the save folder.
     virtual bool showOpen(QWidget* parent, CommonDialog& dialog, const QString& programFolder) = 0;
     virtual bool showSave(QWidget* parent, CommonDialog& dialog, const QString& programFolder) = 0;
 };

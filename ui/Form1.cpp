@@ -5,14 +5,19 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTimer>
 #include <algorithm>
@@ -23,8 +28,13 @@
 #include "BoardFrame.h"
 #include "BoardGroups.h"
 #include "BoardText.h"
+#include "ChallengeFetch.h"
+#include "GameFolders.h"
 #include "GameTimer.h"
 #include "InternetStatus.h"
+#include "LocalScoresPage.h"
+#include "PauseCover.h"
+#include "PlayerFolders.h"
 #include "ProgressBar.h"
 #include "QtDialogs.h"
 #include "SoundPlayer.h"
@@ -74,6 +84,10 @@ constexpr HelpPage kHomePage{"/qob/ssindex.htm", "\\help\\ssindex.htm"};
 constexpr HelpPage kRulesPage{"/qob/ssrule.htm", "\\help\\ssrule.htm"};
 constexpr HelpPage kListPage{"/qob/sslist.htm", "\\help\\sslist.htm"};
 constexpr HelpPage kDownloadPage{"/qob/ssdownload.htm", "\\help\\ssdownload.htm"};
+// The frame of the player's own table: the help pages' look, made with them.
+const char* const kLocalScoresFrame = "\\help\\sslocal.htm";
+const char* const kLocalScoresLink = "local-scores";
+const char* const kLocalScoresAddress = "qob:local-scores";
 
 QString probeCaption(const char* prefix, const DateTime& when) {
     return QString::fromUtf8(prefix) + QString::fromStdString(when.toText()) + QStringLiteral(" ]");
@@ -93,7 +107,9 @@ Form1::Form1(Setup setup, QWidget* parent)
                      std::chrono::steady_clock::now().time_since_epoch().count());
              }),
       m_records(m_game.state, *this, m_setup.siteUrl),
-      m_layout(std::make_unique<TwipsLayout>(this)) {
+      m_layout(std::make_unique<TwipsLayout>(this)),
+      m_scores(playerFolder()) {
+    m_records.setNameMemory(&m_scores);
     if (!m_dialogs) {
         m_ownDialogs = std::make_unique<QtDialogs>();
         m_dialogs = m_ownDialogs.get();
@@ -162,6 +178,18 @@ void Form1::createControls() {
     QPalette blue = Label1->palette();
     blue.setColor(QPalette::WindowText, QColor(0, 0, 192));
     Label1->setPalette(blue);
+    // Over the end of Label1, whose text never reaches it.
+    challengeLabel = make<QLabel>(layout, Frame3, "ChallengeLabel", {}, 4620, 180, 2415, 225);
+    challengeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    challengeLabel->setFont(fontOf(chineseFamily(), 9, true));
+    layout.keepFont(challengeLabel);
+    QPalette amber = challengeLabel->palette();
+    amber.setColor(QPalette::WindowText, QColor(176, 80, 0));
+    challengeLabel->setPalette(amber);
+    challengeLabel->setToolTip(
+        QStringLiteral("今天的每日挑战：一局限次模式，所有玩家的棋盘和新泡泡都一样。"
+                       "结束后按“发布成绩”发布，在排行榜的“每日挑战”里看名次。"));
+    challengeLabel->hide();
 
     Command9 =
         make<QPushButton>(layout, this, "Command9", QStringLiteral("内盘重组"), 60, 7080, 915, 570);
@@ -259,6 +287,22 @@ void Form1::createControls() {
     m_panelZoom->setSingleShot(true);
     m_panelZoom->setInterval(150);
     connect(m_panelZoom, &QTimer::timeout, this, [this] { WebBrowser1->setZoom(m_scale); });
+    connect(WebBrowser1, &WebBrowser::gameLinkActivated, this, &Form1::onGameLink);
+
+    // The pause: P or Esc, or a click on the clock bar or its caption; any key, a click on
+    // the cover or on the clock bar again go on.
+    pauseCover = new PauseCover(this);
+    pauseCover->setObjectName(QStringLiteral("pauseCover"));
+    layout.place(pauseCover, 330, 330, 6615, 6720);
+    layout.keepFont(pauseCover);
+    connect(pauseCover, &PauseCover::clicked, this, &Form1::resume);
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_P), QKeySequence(Qt::Key_Escape)}) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setAutoRepeat(false);
+        connect(shortcut, &QShortcut::activated, this, [this] { m_paused ? resume() : pause(); });
+    }
+    ccrpProgressBar1->installEventFilter(this);
+    Label3->installEventFilter(this);
 
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
@@ -271,6 +315,8 @@ void Form1::createControls() {
     connect(Command9, &QPushButton::clicked, this, &Form1::Command9_Click);
     connect(Command10, &QPushButton::clicked, this, &Form1::Command10_Click);
     connect(Command17, &QPushButton::clicked, this, &Form1::Command17_Click);
+    auto* challenge = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this);
+    connect(challenge, &QShortcut::activated, this, &Form1::startChallenge);
 
     // Tab order, as the controls were numbered (frames and labels take no focus), with the
     // board, played with the keys, right after the button that starts a game.
@@ -312,6 +358,7 @@ void Form1::Option1_Click(int) {
 }
 
 void Form1::Image1_Click(int index) {
+    if (m_paused) return;
     m_game.GameClick(index);
     showBoard();
 }
@@ -323,10 +370,10 @@ void Form1::Command7_Click() {
     m_records.RecFileSave();
 }
 void Form1::Command8_Click() {
-    m_game.Command8_Click();
+    if (!m_paused) m_game.Command8_Click();
 }
 void Form1::Command9_Click() {
-    m_game.Command9_Click();
+    if (!m_paused) m_game.Command9_Click();
 }
 void Form1::Command10_Click() {
     m_records.ProgFileSave();
@@ -338,7 +385,10 @@ void Form1::Command3_Click() {
     showHelpPage(kDownloadPage.online, kDownloadPage.local);
 }
 void Form1::Command4_Click() {
-    showHelpPage(kListPage.online, kListPage.local);
+    // Offline the ranking is the player's own.
+    if (m_game.state.onlineFlag) return showHelpPage(kListPage.online, kListPage.local);
+    showLocalScores();
+    focusBrowser();
 }
 void Form1::Command5_Click() {
     showHelpPage(kRulesPage.online, kRulesPage.local);
@@ -347,7 +397,10 @@ void Form1::Command6_Click() {
     showHelpPage(kHomePage.online, kHomePage.local);
 }
 void Form1::Timer1_Timer() {
+    // A paused clock does not tick, whoever asks.
+    if (m_paused) return;
     m_game.Timer1_Timer();
+    updateHints();
 }
 
 void Form1::Timer2_Timer() {
@@ -379,6 +432,42 @@ void Form1::InetStatusPing() {
     }
 }
 
+void Form1::startChallenge() {
+    if (!m_game.state.onlineFlag) {
+        messageBox(
+            "每日挑战由游戏网站发出，要连上网站才能开始。游戏启动 20 秒后会检查网络；"
+            "右下角显示 On-line 以后，再开始每日挑战。",
+            MsgButtons::Ok, MsgIcon::Information);
+        return;
+    }
+    if (!m_challengeFetch) m_challengeFetch = new ChallengeFetch(this);
+    challengeLabel->setText(QStringLiteral("正在取得今天的挑战…"));
+    challengeLabel->show();
+    m_challengeFetch->fetch(
+        QString::fromStdString(m_setup.siteUrl),
+        [this](std::optional<DailyChallenge> challenge, const QString& problem) {
+            // Away from the reply's signal: the new game may open its box.
+            QTimer::singleShot(0, this, [this, challenge = std::move(challenge), problem] {
+                showChallenge();
+                if (!challenge) {
+                    messageBox(problem.toStdString(), MsgButtons::Ok, MsgIcon::Critical);
+                    return;
+                }
+                m_game.NewGame("box", challenge);
+                showBoard();
+            });
+        });
+}
+
+void Form1::showChallenge() {
+    const std::optional<DailyChallenge>& challenge = m_game.state.challenge;
+    if (challenge)
+        challengeLabel->setText(
+            QStringLiteral("每日挑战 %1").arg(QString::fromStdString(challenge->day())));
+    challengeLabel->setVisible(challenge.has_value() ||
+                               (m_challengeFetch && m_challengeFetch->busy()));
+}
+
 void Form1::navigateTo(const QString& address) {
     // Any page asked for replaces the home page still to come.
     m_homePending = false;
@@ -406,6 +495,8 @@ void Form1::whenShown() {
     m_shownDone = true;
     if (m_homePending) navigateTo(localFile(kHomePage.local));
     m_sound->load();
+    m_scores.load();
+    tellTableNotice();
 }
 
 QString Form1::localFile(const char* relative) const {
@@ -460,7 +551,152 @@ void Form1::showBoard() {
     }
 
     Label1->setText(QString::fromStdString(statusLine(s)));
-    Label2->setText(QString::fromStdString(s.moveMessage));
+    if (!s.moveMessage.empty()) m_announcement.clear();
+    Label2->setText(s.moveMessage.empty() ? m_announcement : QString::fromStdString(s.moveMessage));
+    updateHints();
+    showChallenge();
+}
+
+void Form1::updateHints() {
+    const GameState& s = m_game.state;
+    const bool sport = s.gameMode == kModeSport;
+    QString clock;
+    QString ring = QStringLiteral("只在过关模式中可用。");
+    if (sport) {
+        const long left = std::max(0L, ccrpProgressBar1->max() - std::lround(s.clockValue));
+        clock = m_paused ? QStringLiteral("已暂停：按任意键，或单击珠台、时钟条，继续游戏。")
+                         : QStringLiteral("时钟还剩 %1 格。单击时钟条或按 P、Esc 暂停。").arg(left);
+        const int uses = std::max(0, kRingUses - s.ringMoves);
+        ring = uses > 0 ? QStringLiteral("本关还可用 %1 次（外边转动和内盘重组合计 %2 次）。")
+                              .arg(uses)
+                              .arg(kRingUses)
+                        : QStringLiteral("本关的 %1 次已经用完，下一关可以再用。").arg(kRingUses);
+    } else if (s.gameMode == kModeLim) {
+        clock = QStringLiteral("还剩 %1 步（一局共 %2 步）。")
+                    .arg(std::max(0, kLimRounds - s.roundNo))
+                    .arg(kLimRounds);
+    }
+    ccrpProgressBar1->setToolTip(clock);
+    Label3->setToolTip(clock);
+    for (QWidget* w : {static_cast<QWidget*>(ccrpProgressBar1), static_cast<QWidget*>(Label3)})
+        if (sport)
+            w->setCursor(Qt::PointingHandCursor);
+        else
+            w->unsetCursor();
+    Command8->setToolTip(QStringLiteral("把最外一圈珠子顺时针转动四分之一圈。") + ring);
+    Command9->setToolTip(QStringLiteral("把里面 5×5 的珠子重新打乱。") + ring);
+}
+
+void Form1::announce(const QString& text) {
+    m_announcement = text;
+    if (m_game.state.moveMessage.empty()) Label2->setText(text);
+}
+
+void Form1::tellTableNotice() {
+    const QString notice = m_scores.takeNotice();
+    if (!notice.isEmpty()) announce(notice);
+}
+
+// ---- The pause ----
+
+bool Form1::canPause() const {
+    return !m_paused && m_game.state.gameMode == kModeSport &&
+           m_game.state.gameState == kStateRun && !QApplication::activeModalWidget();
+}
+
+void Form1::pause() {
+    if (!canPause()) return;
+    m_paused = true;
+    Timer1->setHeld(true);
+    Frame1->stopPointing();
+    setRingButtonsEnabled(m_ringButtonsOn);
+    pauseCover->raise();
+    pauseCover->show();
+    // Every key of the window goes on, wherever the focus is.
+    qApp->installEventFilter(this);
+    updateHints();
+}
+
+void Form1::resume() {
+    if (!m_paused) return;
+    m_paused = false;
+    qApp->removeEventFilter(this);
+    pauseCover->hide();
+    setRingButtonsEnabled(m_ringButtonsOn);
+    Timer1->setHeld(false);
+    updateHints();
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == ccrpProgressBar1 || watched == Label3) &&
+        event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (m_paused)
+            resume();
+        else
+            pause();
+        return m_game.state.gameMode == kModeSport;
+    }
+    if (m_paused && event->type() == QEvent::KeyPress) {
+        const auto* w = qobject_cast<QWidget*>(watched);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool modifier = key->key() == Qt::Key_Shift || key->key() == Qt::Key_Control ||
+                              key->key() == Qt::Key_Alt || key->key() == Qt::Key_Meta ||
+                              key->key() == Qt::Key_AltGr;
+        if (w && w->window() == this && !modifier) {
+            // A key held down since before the pause does not end it.
+            if (!key->isAutoRepeat()) resume();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form1::changeEvent(QEvent* event) {
+    // Put away in the middle of a timed game: the clock waits.
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) pause();
+    QWidget::changeEvent(event);
+}
+
+// ---- The player's own table ----
+
+void Form1::onGameLink(const QString& name) {
+    if (name == QLatin1String(kLocalScoresLink)) showLocalScores();
+    if (name == QLatin1String("challenge")) startChallenge();
+}
+
+void Form1::showLocalScores() {
+    // Read again: another game running at the same time may have entered one.
+    m_scores.load();
+    tellTableNotice();
+    const LocalScoresView view{
+        now(),         m_game.state.gameMode,     m_latestMode,       m_latest,
+        m_latestPlace, m_scores.noticeAtLength(), m_scores.filePath()};
+    const QString framePath = localFile(kLocalScoresFrame);
+    QFile frame(framePath);
+    QString frameText;
+    if (frame.open(QIODevice::ReadOnly)) frameText = QString::fromUtf8(frame.read(256 * 1024));
+    m_homePending = false;
+    WebBrowser1->showOwnPage(QLatin1String(kLocalScoresAddress), framePath,
+                             framedPage(frameText, localScoresBody(m_scores.table(), view)));
+}
+
+void Form1::gameStarted() {
+    // A new game is no paused one.
+    resume();
+}
+
+void Form1::gameEnded() {
+    const GameState& s = m_game.state;
+    m_latest =
+        LocalEntry{m_scores.lastName(), s.totalScore, s.levelNo, s.roundNo, s.tilesCleared, now()};
+    m_latestMode = s.gameMode;
+    m_latestPlace = m_scores.enter(s.gameMode, m_latest);
+    announce(m_latestPlace > 0 ? QStringLiteral("上一局进入%1本机第 %2 名！")
+                                     .arg(modeCaption(m_latestMode), QString::number(m_latestPlace))
+                               : QString());
+    tellTableNotice();
+    if (WebBrowser1->currentAddress() == QLatin1String(kLocalScoresAddress)) showLocalScores();
 }
 
 void Form1::previewGroup() {
@@ -507,14 +743,19 @@ std::optional<std::string> Form1::inputBox(const std::string& prompt, const std:
     return m_dialogs->inputBox(this, prompt, title, defaultText);
 }
 
+// The dialog's own initial folder, ".\save", is the save folder, wherever that lies.
 bool Form1::showOpen(CommonDialog& dialog) {
     Frame1->stopPointing();
-    return m_dialogs->showOpen(this, dialog, m_setup.programFolder);
+    return m_dialogs->showOpen(this, dialog, saveFolderParent());
 }
 
 bool Form1::showSave(CommonDialog& dialog) {
     Frame1->stopPointing();
-    return m_dialogs->showSave(this, dialog, m_setup.programFolder);
+    return m_dialogs->showSave(this, dialog, saveFolderParent());
+}
+
+QString Form1::saveFolderParent() const {
+    return QFileInfo(QString::fromStdString(saveFolder())).path();
 }
 
 void Form1::PlaySound(const std::string& soundfileStr) {
@@ -522,7 +763,15 @@ void Form1::PlaySound(const std::string& soundfileStr) {
 }
 
 void Form1::RecFileSave() {
+    const std::optional<DailyChallenge> challenge = m_game.state.challenge;
     m_records.RecFileSave();
+    // The end of the day's challenge: where its record goes.
+    if (challenge)
+        messageBox(
+            "每日挑战（" + challenge->day() +
+                "）结束了。按“发布成绩”把保存的成绩记录发布到游戏网站（当天和第二天都可以），"
+                "在排行榜的“每日挑战”里看当天的名次。",
+            MsgButtons::Ok, MsgIcon::Information);
 }
 
 void Form1::setTimer1Enabled(bool on) {
@@ -536,8 +785,9 @@ void Form1::setTimer1Interval(int ms) {
 }
 
 void Form1::setRingButtonsEnabled(bool on) {
-    Command8->setEnabled(on);
-    Command9->setEnabled(on);
+    m_ringButtonsOn = on;
+    Command8->setEnabled(on && !m_paused);
+    Command9->setEnabled(on && !m_paused);
 }
 
 ProgressBarControl& Form1::progressBar1() {
@@ -568,6 +818,18 @@ void Form1::focusBrowser() {
 
 std::string Form1::programFolder() const {
     return m_setup.programFolder.toStdString();
+}
+
+QString Form1::playerFolder() const {
+    return m_setup.dataFolder.isEmpty() ? playerDataFolder() : m_setup.dataFolder;
+}
+
+std::string Form1::saveFolder() const {
+    const QString beside =
+        m_setup.installed ? QString() : m_setup.programFolder + QStringLiteral("/save");
+    return QDir::toNativeSeparators(
+               chooseSaveFolder(beside, playerFolder() + QStringLiteral("/save")))
+        .toStdString();
 }
 
 DateTime Form1::now() const {

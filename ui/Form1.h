@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -7,6 +8,7 @@
 
 #include "Game.h"
 #include "GameWindow.h"
+#include "LocalScores.h"
 #include "RecordFiles.h"
 #include "TilePictures.h"
 
@@ -21,8 +23,10 @@ class QTimer;
 namespace qob {
 
 class BoardFrame;
+class ChallengeFetch;
 class Dialogs;
 class GameTimer;
+class PauseCover;
 class ProgressBar;
 class SoundPlayer;
 class TileImage;
@@ -40,6 +44,12 @@ class Form1 : public QWidget, public GameWindow {
         std::string siteUrl;                        // the game's website, without a trailing "/"
         Dialogs* dialogs = nullptr;                 // null: the real Qt dialogs
         std::function<DateTime()> clock = nullptr;  // null: the local time
+        // The player's own folder (the local table, and the records of an installed game);
+        // empty: playerDataFolder().
+        QString dataFolder = {};
+        // The files lie in an installed data folder, never written: records are saved
+        // in the player's own folder instead of beside the program.
+        bool installed = false;
     };
 
     explicit Form1(Setup setup, QWidget* parent = nullptr);
@@ -71,6 +81,22 @@ class Form1 : public QWidget, public GameWindow {
     // The connectivity probe: tells on Check1 whether the website answers.
     void InetStatusPing();
 
+    // 每日挑战 (Ctrl+D, or a link "qob:challenge" in the side panel): asks the website for
+    // the day's challenge and starts it as a new game, asking first as 开始游戏 does.
+    // Offline, tells the player why it cannot start.
+    void startChallenge();
+
+    // The pause of a "sport" game: the clock held, the board under a cover, the board and
+    // the ring buttons refused. Only a running "sport" game pauses.
+    bool canPause() const;
+    void pause();
+    void resume();
+    bool isPaused() const { return m_paused; }
+
+    // The player's own table in the side panel (qob:local-scores).
+    void showLocalScores();
+    LocalScores& localScores() { return m_scores; }
+
     Game& game() { return m_game; }
     GameState& state() { return m_game.state; }
     GameTimer& timer1() { return *Timer1; }
@@ -87,6 +113,8 @@ class Form1 : public QWidget, public GameWindow {
     void PlaySound(const std::string& soundfileStr) override;
     void showBoard() override;
     void RecFileSave() override;
+    void gameStarted() override;
+    void gameEnded() override;
     void setTimer1Enabled(bool on) override;
     bool timer1Enabled() const override;
     void setTimer1Interval(int ms) override;
@@ -98,6 +126,8 @@ class Form1 : public QWidget, public GameWindow {
     void navigate(const std::string& address) override;
     void focusBrowser() override;
     std::string programFolder() const override;
+    // The save folder beside the program where it can be written, else the player's own.
+    std::string saveFolder() const override;
     DateTime now() const override;
 
     // The controls, under the names the game knows them by.
@@ -128,14 +158,19 @@ class Form1 : public QWidget, public GameWindow {
     std::array<QPushButton*, 6> linkButtons{};  // Command11 to Command16, never enabled
     QPushButton* Command17;
     QCheckBox* Check1;
+    // Shows, at the end of the status line, that the game is the day's challenge.
+    QLabel* challengeLabel;
     WebBrowser* WebBrowser1;
     GameTimer* Timer1;
     QTimer* Timer2;
+    PauseCover* pauseCover;  // over the board while paused
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void createControls();
@@ -146,6 +181,19 @@ class Form1 : public QWidget, public GameWindow {
     // Lights the group a click on the tile pointed at would take.
     void previewGroup();
     QString localFile(const char* relative) const;
+    // The challenge label as the game stands.
+    void showChallenge();
+    QString saveFolderParent() const;
+    QString playerFolder() const;
+
+    // A word in the message line while no move has been made since: the place a game
+    // took in the player's own table, or what went wrong with the table's file.
+    void announce(const QString& text);
+    void tellTableNotice();
+    // The tooltips that tell what the captions do not: the clock left, the moves left,
+    // the ring uses left.
+    void updateHints();
+    void onGameLink(const QString& name);
 
     Setup m_setup;
     std::unique_ptr<Dialogs> m_ownDialogs;
@@ -158,6 +206,7 @@ class Form1 : public QWidget, public GameWindow {
     // The panel's pages follow the window's scale once a resize has settled: laying a
     // page out again at every step of a drag would hold the window back.
     QTimer* m_panelZoom = nullptr;
+    ChallengeFetch* m_challengeFetch = nullptr;  // made at the first challenge
     double m_scale = 1;
     // True while showBoard selects a mode button, which is not the player's click.
     bool m_selectingMode = false;
@@ -166,6 +215,16 @@ class Form1 : public QWidget, public GameWindow {
     bool m_painted = false;
     bool m_shownDone = false;
     bool m_homePending = false;  // the home page of Form_Load, not opened yet
+
+    LocalScores m_scores;
+    // The game last entered in the table this run, and its place there (0: none).
+    std::string m_latestMode;
+    LocalEntry m_latest;
+    int m_latestPlace = 0;
+    QString m_announcement;
+    bool m_paused = false;
+    bool m_ringButtonsOn = false;  // as the rules set them; refused all the same while paused
+    QPointer<QWidget> m_focusBeforePause;
 };
 
 }  // namespace qob

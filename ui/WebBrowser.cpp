@@ -314,6 +314,13 @@ void WebBrowser::Navigate(const QString& address) {
     }
 }
 
+void WebBrowser::showOwnPage(const QString& address, const QString& path, const QString& html) {
+    cancelLoading();
+    m_address = address;
+    showContent(address, QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()), html.toUtf8(),
+                "text/html; charset=utf-8", false);
+}
+
 void WebBrowser::onAnchorClicked(const QUrl& link) {
     if (link.scheme().compare(QLatin1String("qob"), Qt::CaseInsensitive) == 0) {
         emit gameLinkActivated(link.path());

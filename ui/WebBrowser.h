@@ -38,6 +38,11 @@ class WebBrowser : public QTextBrowser {
     // call replaces a page still loading.
     void Navigate(const QString& address);
 
+    // Shows a page that the game made itself, under the address `address` (such as
+    // "qob:local-scores"), as if it were the local file `path`: its links, pictures and
+    // style resolve beside that file.
+    void showOwnPage(const QString& address, const QString& path, const QString& html);
+
     // The local page that the panel's own error page offers as a way back.
     void setHomePage(const QString& localPath);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -35,6 +36,46 @@ TEST(Utf16FromUtf8, DecodesAndReplacesEachBrokenSubpart) {
     for (const auto& c : cases) {
         EXPECT_EQ(qob::utf16FromUtf8(c.utf8), c.units) << c.utf8;
     }
+}
+
+TEST(Utf8FromUtf16, JoinsSurrogatePairsAndReplacesLoneSurrogates) {
+    const std::string replacement = "\xEF\xBF\xBD";  // U+FFFD
+    const std::u16string high = u"\xD800";
+    const std::u16string low = u"\xDC00";
+    const struct {
+        std::u16string units;
+        std::string utf8;
+    } cases[] = {
+        {u"", ""},
+        {u"a\0b"s, "a\0b"s},
+        {u"小明 QOB.rec", "小明 QOB.rec"},
+        {u"\u0080\u07FF\u0800\uFFFF", "\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF"},
+        {u"\xD83D\xDE00", "\xF0\x9F\x98\x80"},
+        {u"\xD840\xDC0B", "\xF0\xA0\x80\x8B"},  // U+2000B, a CJK character a name may hold
+        {u"\xDBFF\xDFFF", "\xF4\x8F\xBF\xBF"},  // U+10FFFF
+        {high + low, "\xF0\x90\x80\x80"},       // U+10000
+        {u"a" + high, "a" + replacement},       // a high surrogate at the end
+        {low + u"a", replacement + "a"},        // a low one first
+        {low + low, replacement + replacement},
+        {high + high + low, replacement + "\xF0\x90\x80\x80"},  // the second high one pairs
+        {high + u"b" + low, replacement + "b" + replacement},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qob::utf8FromUtf16(c.units), c.utf8) << c.utf8;
+
+    // Every character of the BMP and characters spread over the planes above it come back
+    // as they went in.
+    std::u16string all;
+    for (char32_t u = 1; u <= 0xFFFF; ++u)
+        if (u < 0xD800 || u > 0xDFFF) all.push_back(static_cast<char16_t>(u));
+    for (char32_t u = 0x10000; u <= 0x10FFFF; u += 0xFF) {
+        all.push_back(static_cast<char16_t>(0xD800 + ((u - 0x10000) >> 10)));
+        all.push_back(static_cast<char16_t>(0xDC00 + ((u - 0x10000) & 0x3FF)));
+    }
+    const std::u16string back = qob::utf16FromUtf8(qob::utf8FromUtf16(all));
+    const auto differ = std::mismatch(all.begin(), all.end(), back.begin(), back.end());
+    EXPECT_TRUE(differ.first == all.end() && differ.second == back.end())
+        << "first difference at unit " << differ.first - all.begin() << " of " << all.size();
 }
 
 TEST(CodePage936Code, GivesByteCodesSignExtendedPairsOrQuestionMark) {

@@ -28,7 +28,8 @@ std::string randomAscii(std::mt19937& rng, std::size_t length) {
     return s;
 }
 
-std::string recordLikeText(std::size_t atLeast) {
+// Only the check against md5sum, which Windows lacks, uses it.
+[[maybe_unused]] std::string recordLikeText(std::size_t atLeast) {
     std::string text;
     for (int row = 0; text.size() < atLeast; ++row) {
         text += "|" + std::to_string(row % 2) + "|" + std::to_string(10 + row % 37) +
@@ -78,7 +79,7 @@ TEST(Md5Digest, AsciiAgreesWithAReferenceMd5AcrossBlockBoundaries) {
 
 TEST(Md5Digest, AgreesWithMd5sum) {
 #ifdef _WIN32
-    GTEST_SKIP() << "md5sum comes with coreutils";
+    GTEST_SKIP() << "md5sum comes with the GNU coreutils, which Windows lacks";
 #else
     std::mt19937 rng(7);
     const std::string texts[] = {recordLikeText(3000), randomAscii(rng, 119)};

@@ -74,7 +74,7 @@ TEST_F(GameFixture, GroupAtIsWhatTheMoveTakes) {
                     for (int i = 1; i <= game.state.groupCount; ++i)
                         taken.emplace_back(game.state.groupX[i], game.state.groupY[i]);
                     ASSERT_EQ(pairsOf(group), taken) << rows[0] << " at " << x << "," << y;
-                    EXPECT_EQ(window.count("PlaySound /prog/data/click.wav"),
+                    EXPECT_EQ(window.count("PlaySound " + programPath(window, "\\data\\click.wav")),
                               std::ssize(group) >= kSmallestGroup ? 1 : 0);
                 }
             setBoard(rows);

@@ -50,19 +50,30 @@ TEST_F(GameFixture, HundredthTickEndsTheGame) {
                         std::to_string(window.bar1.value) + (window.timer1 ? " on" : " off");
     };
 
+    // The window hears of the end while the state still holds the game that ended.
+    std::string ended;
+    window.onGameEnded = [&] {
+        ended = game.state.gameState + " " + std::to_string(game.state.moveScore);
+    };
+    const int started = window.gamesStarted;
+
     game.Timer1_Timer();
 
     EXPECT_EQ(duringBox, "游戏结束，再接再厉！可以保存成绩。 stop 100 100 off");
     std::vector<std::string> flow;
     for (const auto& line : window.log)
-        if (line.rfind("messageBox", 0) == 0 || line == "showBoard" || line == "RecFileSave")
+        if (line.rfind("messageBox", 0) == 0 || line == "showBoard" || line == "RecFileSave" ||
+            line == "gameEnded")
             flow.push_back(line);
     EXPECT_EQ(flow, (std::vector<std::string>{
                         "messageBox 游戏结束，再接再厉！可以保存成绩。 [] ok critical",
                         "RecFileSave",
+                        "gameEnded",
                         "messageBox 开始一个新游戏！ [QOB霁虹珠台 新游戏] ok none",
                         "showBoard",
                     }));
+    EXPECT_EQ(ended, "stop 500");
+    EXPECT_EQ(window.gamesStarted, started + 1);
     EXPECT_EQ(game.state.clockValue, 0);
     EXPECT_EQ(game.state.moveScore, 0);
     EXPECT_EQ(game.state.gameState, kStateRun);

@@ -25,17 +25,18 @@ const char* const kLimEnd =
     "messageBox 已经达到180轮次，游戏结束！保留成绩后，可发布成绩。 [] ok information";
 const char* const kNewGameBox = "messageBox 开始一个新游戏！ [QOB霁虹珠台 新游戏] ok none";
 
-// The boxes, the redraws and the record offer, in their order.
+// The boxes, the redraws, the record offer and the end told to the window, in their order.
 std::vector<std::string> flowOf(const FakeWindow& window) {
     std::vector<std::string> flow;
     for (const auto& line : window.log)
-        if (line.rfind("messageBox", 0) == 0 || line == "showBoard" || line == "RecFileSave")
+        if (line.rfind("messageBox", 0) == 0 || line == "showBoard" || line == "RecFileSave" ||
+            line == "gameEnded")
             flow.push_back(line);
     return flow;
 }
 
 std::vector<std::string> endFlow(const char* box) {
-    return {"showBoard", box, "RecFileSave", kNewGameBox, "showBoard"};
+    return {"showBoard", box, "RecFileSave", "gameEnded", kNewGameBox, "showBoard"};
 }
 
 class DeadBoard : public GameFixture {
@@ -225,9 +226,7 @@ TEST_F(DeadBoard, TheLastRingUseOnADeadBoardEndsTheSportGame) {
         };
         use();
 
-        EXPECT_EQ(flowOf(window), (std::vector<std::string>{"showBoard", kTimeOutEnd, "RecFileSave",
-                                                            kNewGameBox, "showBoard"}))
-            << reshuffle;
+        EXPECT_EQ(flowOf(window), endFlow(kTimeOutEnd)) << reshuffle;
         EXPECT_EQ(duringBox, "stop clock off");
         EXPECT_EQ(game.state.moveScore, 0);
         EXPECT_EQ(game.state.ringMoves, 0);

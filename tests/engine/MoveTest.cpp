@@ -100,7 +100,7 @@ TEST_F(Move, ClickAfterTheGameStoppedStartsANewGameFirst) {
     game.GameClick(0);
     ASSERT_GE(window.log.size(), 2u);
     EXPECT_EQ(window.log[0], "messageBox 开始一个新游戏！ [QOB霁虹珠台 新游戏] ok none");
-    EXPECT_EQ(window.log[1], "PlaySound /prog/data/startgame.wav");
+    EXPECT_EQ(window.log[1], "PlaySound " + programPath(window, "\\data\\startgame.wav"));
     EXPECT_EQ(game.state.gameState, kStateRun);
     EXPECT_LE(game.state.roundNo, 1);  // the click was the new game's first move, or refused
 }
@@ -109,7 +109,7 @@ TEST_F(Move, AcceptedClickSoundsAndScores) {
     startWithGroup(kModeSport, {{6, 6}, {7, 7}, {6, 7}, {7, 6}, {5, 5}, {5, 6}});
     game.GameClick(imageOf(7, 7));
     EXPECT_EQ(window.calls("PlaySound"),
-              std::vector<std::string>{"PlaySound /prog/data/click.wav"});
+              std::vector<std::string>{"PlaySound " + programPath(window, "\\data\\click.wav")});
     EXPECT_EQ(game.state.moveMessage, "本轮:[6,64]挺好的，你是高手");
     EXPECT_EQ(game.state.roundNo, 1);
 }
@@ -241,6 +241,7 @@ TEST_F(Move, FullLevelBarStartsTheNextLevelInsteadOfCollapsing) {
     EXPECT_EQ(game.state.totalScore, 1343);  // the level bonus counts from the next move
     EXPECT_EQ(game.state.gameState, kStateRun);
     EXPECT_TRUE(window.timer1);
+    EXPECT_EQ(window.count("gameEnded"), 0);  // a level is no game's end
     for (int y = 1; y <= 7; ++y)
         for (int x = 1; x <= 7; ++x)
             EXPECT_EQ(game.state.board[x][y].size(), 1u);

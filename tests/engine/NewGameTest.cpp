@@ -31,9 +31,11 @@ TEST_F(GameFixture, CancelledQuestionChangesNothing) {
     const GameState before = game.state;
     window.option = 0;  // the player clicked another mode button, then cancels
     window.answers.push_back(MsgAnswer::Cancel);
+    const int started = window.gamesStarted;
 
     game.NewGame("box");
 
+    EXPECT_EQ(window.gamesStarted, started);
     EXPECT_EQ(window.log, (std::vector<std::string>{"messageBox 是否开始一个新游戏！ [" +
                                                     std::string(kTitle) + "] okcancel none"}));
     EXPECT_EQ(game.state.board, before.board);
@@ -55,10 +57,13 @@ TEST_F(GameFixture, EachAnnouncementStartsAGameAfterItsBox) {
     for (const auto& c : cases) {
         window.log.clear();
         game.state.gameState = kStateStop;
+        const int started = window.gamesStarted;
         game.NewGame(c.sType);
         EXPECT_EQ(window.calls("messageBox"), c.boxes) << c.sType;
-        EXPECT_EQ(window.calls("PlaySound"),
-                  std::vector<std::string>{"PlaySound /prog/data/startgame.wav"})
+        EXPECT_EQ(window.gamesStarted, started + 1) << c.sType;
+        EXPECT_EQ(
+            window.calls("PlaySound"),
+            std::vector<std::string>{"PlaySound " + programPath(window, "\\data\\startgame.wav")})
             << c.sType;
         EXPECT_EQ(game.state.gameState, kStateRun) << c.sType;
     }

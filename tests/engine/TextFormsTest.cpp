@@ -35,11 +35,19 @@ TEST(TextForms, DoublesHaveFifteenDigitsAndNoTrailingZeros) {
 TEST(TextForms, DoublesAreWrittenTheSameInEveryLocale) {
     // Qt sets the C library's locale from the player's settings; a decimal comma
     // there must not reach a record.
+#ifdef _WIN32
+    const char* const commaLocale = "German_Germany.1252";
+#else
+    const char* const commaLocale = "de_DE.UTF-8";
+#endif
     const std::string before = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale here";
+    if (!std::setlocale(LC_ALL, commaLocale))
+        GTEST_SKIP() << "no " << commaLocale << " locale here";
+    const std::string comma = std::localeconv()->decimal_point;
     const std::string texts[] = {formatDouble(100.0 / 15), formatDouble(1e20),
                                  formatDouble(1.5e-7)};
     std::setlocale(LC_ALL, before.c_str());
+    ASSERT_EQ(comma, ",") << commaLocale;
     EXPECT_EQ(texts[0], "6.66666666666667");
     EXPECT_EQ(texts[1], "1E+20");
     EXPECT_EQ(texts[2], "1.5E-07");

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "ChallengeSeeds.h"
+#include "CodePage936.h"
 #include "Game.h"
 #include "PlayedGame.h"
 #include "RecordChecks.h"
@@ -34,14 +36,30 @@ TimePoint utc(const DateTime& t) {
 // The site's moment in the tests: the morning after the games, in UTC.
 const TimePoint kNow = utc(DateTime{2026, 3, 5, 0, 0, 0});
 
-// The record passes, verified by the replay of its log unless it is one the rules did not
-// make alone; its values.
-RecordValues accepted(const std::string& record, const std::string& what, bool verified = true) {
-    const RecordVerdict verdict = checkScoreRecord(record, kNow);
-    EXPECT_TRUE(verdict.record) << what << ": " << verdict.reason;
-    if (!verdict.record) return RecordValues{};
-    EXPECT_EQ(verdict.record->verified, verified) << what;
-    return verdict.record->values;
+// The tests' site key, and the challenges it makes.
+const std::string kKey = "5e1f" + std::string(60, '7');
+DailyChallenge challengeOf(const std::string& day) {
+    return challengeOfDay(kKey, day);
+}
+
+// What the site makes of a record text that the game sends.
+struct Checked : RecordVerdict {
+    std::optional<RecordValues> values;  // the record's, when it has them
+};
+Checked check(const std::string& text, TimePoint now = kNow) {
+    const PublishedRecord record(toCodePage936(text));
+    return {checkScoreRecord(record, now, challengeOf), record.parse.values};
+}
+
+// The record passes, its log replayed by the rules unless it is one the rules did not make
+// alone; its values.
+RecordValues accepted(const std::string& record, const std::string& what,
+                      Proof proof = Proof::RulesChecked) {
+    const Checked verdict = check(record);
+    EXPECT_TRUE(verdict.accepted) << what << ": " << verdict.reason;
+    if (!verdict.accepted) return RecordValues{};
+    EXPECT_EQ(verdict.proof, proof) << what;
+    return *verdict.values;
 }
 
 // Plays a game of the mode in pieces of `moves` moves (with `ticks` clock ticks after each
@@ -135,7 +153,7 @@ TEST(RecordChecks, ATimedGameEndedByABoardWithoutGroupsPasses) {
             g.game.Command8_Click();
         }
     ASSERT_FALSE(g.finalRecord().empty()) << "no board stayed without a group";
-    const RecordValues v = accepted(g.finalRecord(), "ended without groups", false);
+    const RecordValues v = accepted(g.finalRecord(), "ended without groups", Proof::None);
     EXPECT_EQ(v.gameState, kStateStop);
     EXPECT_EQ(v.ringMoves, kRingUses);
     EXPECT_LT(v.clockValue, 100);
@@ -183,13 +201,13 @@ const std::string& recordOf(const std::string& mode) {
 TEST_P(RecordRefusal, IsRefusedWithItsReason) {
     const Refused& c = GetParam();
     const std::string& original = recordOf(c.mode);
-    ASSERT_TRUE(checkScoreRecord(original, kNow).record) << "the record to change is refused";
+    ASSERT_TRUE(check(original).accepted) << "the record to change is refused";
     std::vector<std::string> fields = fieldsOf(original);
     c.change(fields);
     const std::string record = c.reseal ? resealed(fields) : joinedFields(fields);
 
-    const RecordVerdict verdict = checkScoreRecord(record, kNow);
-    EXPECT_FALSE(verdict.record);
+    const Checked verdict = check(record);
+    EXPECT_FALSE(verdict.accepted);
     EXPECT_NE(verdict.reason.find(c.reason), std::string::npos) << verdict.reason;
 }
 
@@ -217,6 +235,15 @@ const Refused kRefused[] = {
     {"a score beyond 32 bits", kModeGame, [](auto& f) { set(f, 12, "2147483648"); }, true,
      "第 12 个字段"},
     {"a negative count", kModeGame, [](auto& f) { set(f, 18, "-1"); }, true, "第 18 个字段"},
+    // Counters the game's reader takes, but no game reaches.
+    {"a level beyond any game's reach", kModeSport, [](auto& f) { set(f, 17, "2147483647"); }, true,
+     "第 17 个字段"},
+    {"tiles beyond any game's reach", kModeGame, [](auto& f) { set(f, 19, "1000000001"); }, true,
+     "第 19 个字段"},
+    {"ring uses below zero", kModeSport, [](auto& f) { set(f, 22, "-2147483648"); }, true,
+     "第 22 个字段"},
+    {"a tally beyond any game's reach", kModeLim, [](auto& f) { set(f, 40, "2147483647"); }, true,
+     "第 40 个字段"},
     {"an unknown mode", kModeGame, [](auto& f) { set(f, 15, "blitz"); }, true, "模式不明"},
     {"an unknown state", kModeGame, [](auto& f) { set(f, 16, "pause"); }, true, "状态不明"},
     {"a cell that is no tile", kModeGame, [](auto& f) { set(f, 90, "8"); }, true, "第 90 个字段"},
@@ -308,11 +335,118 @@ INSTANTIATE_TEST_SUITE_P(Checks, RecordRefusal, ::testing::ValuesIn(kRefused),
                              return name;
                          });
 
+// The site's day at its moment in the tests, and the days around it.
+std::string siteDay(int offset = 0) {
+    return addDays(localDateTime(kNow), offset).dayText();
+}
+
+// A daily challenge of `day` played by the rules for the largest groups, to its end.
+std::string challengeRecord(const std::string& day, std::uint64_t seed = 21) {
+    PlayedGame g(kModeLim, kStart, seed, challengeOf(day));
+    g.play(kLimRounds);
+    return g.finalRecord();
+}
+
+// Each piece after field 200 by its key.
+std::string& piece(std::vector<std::string>& fields, const std::string& key) {
+    for (std::size_t k = kRecordFieldCount; k < fields.size(); ++k)
+        if (fields[k].rfind(key + "=", 0) == 0) return fields[k];
+    fields.push_back(key + "=");
+    return fields.back();
+}
+
+TEST(RecordChecks, ADailyChallengeIsReplayedOnTheSitesOwnDraws) {
+    // Published on its day or the next, at its end or saved on the way.
+    for (const int offset : {0, -1}) {
+        const std::string day = siteDay(offset);
+        const std::string record = challengeRecord(day);
+        EXPECT_EQ(findExtra(record, kDayKey), day);
+        const Checked whole = check(record);
+        ASSERT_TRUE(whole.accepted) << day << ": " << whole.reason;
+        EXPECT_EQ(whole.proof, Proof::Replayed);
+        EXPECT_EQ(whole.values->gameMode, kModeLim);
+    }
+    PlayedGame g(kModeLim, kStart, 22, challengeOf(siteDay()));
+    g.play(30);
+    const Checked saved = check(g.save("半局"));
+    ASSERT_TRUE(saved.accepted) << saved.reason;
+    EXPECT_EQ(saved.proof, Proof::Replayed);
+}
+
+TEST(RecordChecks, AChallengeTheSitesDrawsDoNotGiveIsRefused) {
+    const std::string original = challengeRecord(siteDay());
+    ASSERT_FALSE(original.empty());
+    std::vector<std::string> originalFields = fieldsOf(original);
+    // The first refill tile, after "log=", the board's identifier and the first click.
+    const std::size_t firstTile = piece(originalFields, "log").find_first_of("1234567", 4 + 4 + 1);
+    ASSERT_NE(firstTile, std::string::npos);
+
+    const struct {
+        const char* what;
+        std::function<void(std::vector<std::string>&)> change;
+        const char* reason;
+    } cases[] = {
+        {"a logged refill tile changed",
+         [&](auto& f) {
+             std::string& l = piece(f, "log");
+             l[firstTile] = l[firstTile] == '1' ? '2' : '1';
+         },
+         "落下的新泡泡不是这一天的挑战发出的"},
+        {"the first click changed",
+         [](auto& f) {
+             std::string& l = piece(f, "log");
+             l[8] = l[8] == 'A' ? 'B' : 'A';
+         },
+         "对局记录第"},
+        {"the same clicks under another day's seed",
+         [](auto& f) { piece(f, "day") = "day=" + siteDay(-1); }, "棋盘编号不是这一天的挑战发出的"},
+        {"a day not begun", [](auto& f) { piece(f, "day") = "day=" + siteDay(1); }, "还没有开始"},
+        {"a day past its window", [](auto& f) { piece(f, "day") = "day=" + siteDay(-2); },
+         "已经过了发布的期限"},
+        {"a day written otherwise", [](auto& f) { piece(f, "day") = "day=2026-3-5"; },
+         "日期写法不对"},
+        {"without its log", [](auto& f) { f.erase(f.begin() + (&piece(f, "log") - f.data())); },
+         "要带着对局记录"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> fields = fieldsOf(original);
+        c.change(fields);
+        const Checked verdict = check(resealed(fields));
+        EXPECT_FALSE(verdict.accepted) << c.what;
+        EXPECT_NE(verdict.reason.find(c.reason), std::string::npos)
+            << c.what << ": " << verdict.reason;
+    }
+}
+
+// A 限次模式 game whose program was changed to choose its refills: every move takes the
+// board whole. The rules allow each step on the outcomes it reports, so it passes their
+// check, but it never gets the mark that only the site's own draws give.
+TEST(RecordChecks, RefillsAChangedGameChoseAreNeverMarkedReplayed) {
+    PlayedGame honest(kModeLim, kStart, 31);
+    honest.play(kLimRounds);
+    PlayedGame changed(kModeLim, kStart, 31);
+    changed.chooseRefills('1');
+    changed.play(kLimRounds);
+    const std::string record = changed.finalRecord();
+    ASSERT_FALSE(record.empty());
+
+    const RecordValues v = accepted(record, "chosen refills", Proof::RulesChecked);
+    EXPECT_GT(v.totalScore, 10 * accepted(honest.finalRecord(), "honest").totalScore);
+
+    // Named as today's challenge, it is refused: its first board is not the day's.
+    std::vector<std::string> fields = fieldsOf(record);
+    piece(fields, "day") = "day=" + siteDay();
+    const Checked asChallenge = check(resealed(fields));
+    EXPECT_FALSE(asChallenge.accepted);
+    EXPECT_NE(asChallenge.reason.find("不是这一天的挑战发出的"), std::string::npos)
+        << asChallenge.reason;
+}
+
 TEST(RecordChecks, ASaveTimeAheadOfUtcByAZoneIsNoFuture) {
     std::vector<std::string> fields = fieldsOf(recordOf(kModeGame));
     fields[11] = "2026-3-5 14:00:00";  // Kiritimati, UTC+14, at the site's moment
-    const RecordVerdict verdict = checkScoreRecord(resealed(fields), kNow);
-    EXPECT_TRUE(verdict.record) << verdict.reason;
+    const Checked verdict = check(resealed(fields));
+    EXPECT_TRUE(verdict.accepted) << verdict.reason;
 }
 
 TEST(RecordChecks, TheNameComesFromItsPieceMadeFitToShow) {
@@ -331,8 +465,10 @@ TEST(RecordChecks, TheNameComesFromItsPieceMadeFitToShow) {
     };
     const std::string& record = recordOf(kModeGame);
     const std::string bare = record.substr(0, record.find("|name="));
-    for (const Case& c : cases)
-        EXPECT_EQ(playerNameOf(bare + c.piece), c.name) << c.piece;
+    for (const Case& c : cases) {
+        const PublishedRecord published(toCodePage936(bare + c.piece));
+        EXPECT_EQ(playerNameOf(published.extras.name), c.name) << c.piece;
+    }
 }
 
 TEST(RecordChecks, SumRangesAreTheExtremesOfConvexScores) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BoardGroups.h"
+#include "DailyChallenge.h"
 #include "Game.h"
 #include "GameReplay.h"
 #include "PlayedGame.h"
@@ -293,7 +294,8 @@ struct Scratch {
     std::filesystem::path folder;
 };
 
-TEST_F(SiteServer, RecordsWhoseLogReplaysAreMarkedVerified) {
+// An ordinary game's log replays on the outcomes its game reported: 规则核对, never more.
+TEST_F(SiteServer, RecordsWhoseLogReplaysAreMarkedRulesChecked) {
     start({"--clock", "2026-3-4 12:00:00", "--publications-per-minute", "0"});
     Scratch scratch;
     ASSERT_FALSE(scratch.path().empty());
@@ -304,9 +306,10 @@ TEST_F(SiteServer, RecordsWhoseLogReplaysAreMarkedVerified) {
         ASSERT_TRUE(r.played) << describe(kind);
         const HttpReply reply = publish(r.text);
         EXPECT_EQ(reply.header("x-qob-publication"), "accepted") << describe(kind) << reply.body;
-        EXPECT_NE(reply.body.find("复盘验证"), std::string::npos) << describe(kind);
+        EXPECT_NE(reply.body.find("<b>规则核对</b>"), std::string::npos) << describe(kind);
+        EXPECT_EQ(reply.body.find("<b>复盘验证</b>"), std::string::npos) << describe(kind);
         const std::string page = get(std::string("/qob/sslist.htm?mode=") + modeOf(kind)).body;
-        EXPECT_NE(rowOf(page, name).find("<td align=\"center\">复盘验证</td>"), std::string::npos)
+        EXPECT_NE(rowOf(page, name).find("<td align=\"center\">规则核对</td>"), std::string::npos)
             << describe(kind) << ": " << rowOf(page, name);
         games.push_back(std::move(r));
     }
@@ -324,7 +327,7 @@ TEST_F(SiteServer, RecordsWhoseLogReplaysAreMarkedVerified) {
     const std::string again = readRecordFile((scratch.path() / "again.rec").string()).text;
     const HttpReply unverified = publish(withLog(again, ""));
     EXPECT_EQ(unverified.header("x-qob-publication"), "accepted") << unverified.body;
-    EXPECT_NE(unverified.body.find("没有复盘验证"), std::string::npos);
+    EXPECT_NE(unverified.body.find("网站没有重放它"), std::string::npos);
     std::string page = get("/qob/sslist.htm?mode=sport").body;
     EXPECT_NE(rowOf(page, "无记录").find("<td align=\"center\"></td>"), std::string::npos)
         << rowOf(page, "无记录");
@@ -333,7 +336,7 @@ TEST_F(SiteServer, RecordsWhoseLogReplaysAreMarkedVerified) {
     page = get("/qob/sslist.htm?mode=sport&period=all&verified=1").body;
     EXPECT_EQ(rowOf(page, "无记录"), "");
     EXPECT_NE(rowOf(page, "复盘4"), "");
-    EXPECT_NE(page.find("<b>只看复盘验证</b>"), std::string::npos);
+    EXPECT_NE(page.find("<b>只看复盘过的</b>"), std::string::npos);
     EXPECT_NE(page.find("href=\"sslist.htm?mode=lim&amp;period=all&amp;verified=1\""),
               std::string::npos);
     page = get("/qob/sslist.htm?verified=1").body;
@@ -368,6 +371,109 @@ TEST_F(SiteServer, RecordsWhoseLogReplaysAreMarkedVerified) {
         EXPECT_NE(reply.body.find(c.reason), std::string::npos) << c.what << ": " << reply.body;
     }
     EXPECT_EQ(stored(), static_cast<std::int64_t>(games.size()) + 1);
+}
+
+// The tests' sites run on UTC's days.
+const char* const kToday = "2026-03-04";
+
+// A text field of the challenge's JSON answer.
+std::string jsonField(const std::string& body, const std::string& key) {
+    return between(body, "\"" + key + "\":\"", "\"");
+}
+
+TEST_F(SiteServer, TheDaysSeedIsTheSitesAndNoFutureDayIsShown) {
+    const HttpReply today = get("/qob/challenge");
+    ASSERT_EQ(today.status, 200) << today.body;
+    EXPECT_EQ(today.header("content-type"), "application/json");
+    EXPECT_EQ(jsonField(today.body, "date"), kToday);
+    EXPECT_EQ(jsonField(today.body, "timeZone"), "UTC");
+    const std::string seed = jsonField(today.body, "seed");
+    EXPECT_TRUE(DailyChallenge::from(kToday, seed)) << today.body;
+    const HttpReply past = get("/qob/challenge?date=2026-03-03");
+    EXPECT_EQ(past.status, 200);
+    EXPECT_TRUE(DailyChallenge::from("2026-03-03", jsonField(past.body, "seed")));
+    EXPECT_NE(jsonField(past.body, "seed"), seed);
+    const HttpReply future = get("/qob/challenge?date=2026-03-05");
+    EXPECT_EQ(future.status, 404);
+    EXPECT_EQ(future.body.find("seed"), std::string::npos);
+    EXPECT_EQ(get("/qob/challenge?date=2026-3-3").status, 400);
+
+    // Another instance on the same database, and this one started again: the same seed.
+    SiteProcess other(database.address(), kClock);
+    ASSERT_TRUE(other.isRunning()) << other.log();
+    EXPECT_EQ(jsonField(httpRequest(other.port(), "/qob/challenge").body, "seed"), seed);
+    start(kClock);
+    EXPECT_EQ(jsonField(get("/qob/challenge").body, "seed"), seed);
+    // Another database holds a key of its own.
+    TestDatabase elsewhere;
+    SiteProcess stranger(elsewhere.address(), kClock);
+    ASSERT_TRUE(stranger.isRunning()) << stranger.log();
+    EXPECT_NE(jsonField(httpRequest(stranger.port(), "/qob/challenge").body, "seed"), seed);
+}
+
+TEST_F(SiteServer, AChallengePlayedByTheToolIsProvedAndRankedOnItsDay) {
+    start({"--clock", "2026-3-4 12:00:00", "--publications-per-minute", "0"});
+    Scratch scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    // Played as the game plays it, for the largest groups and at random, on the site's seed.
+    const auto play = [&](const std::string& file, const std::vector<std::string>& options) {
+        std::vector<std::string> arguments = {QOB_PLAY_CHALLENGE_PROGRAM, site->baseUrl(),
+                                              (scratch.path() / file).string(), "--clock",
+                                              "2026-3-4 11:00:00"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        std::string output;
+        EXPECT_EQ(runProgram(arguments, output), 0) << output;
+        return readRecordFile((scratch.path() / file).string()).text;
+    };
+    const std::string largest = play("largest.rec", {"--name", "挑战者"});
+    const std::string random = play("random.rec", {"--strategy", "random", "--rng", "3"});
+    ASSERT_EQ(findExtra(largest, kDayKey), kToday);
+
+    for (const std::string* record : {&largest, &random}) {
+        const HttpReply reply = publish(*record);
+        EXPECT_EQ(reply.header("x-qob-publication"), "accepted") << reply.body;
+        EXPECT_NE(reply.body.find("每日挑战 2026-03-04"), std::string::npos) << reply.body;
+        EXPECT_NE(reply.body.find("<b>复盘验证</b>"), std::string::npos) << reply.body;
+    }
+    const std::string day = get("/qob/sslist.htm?mode=challenge").body;
+    EXPECT_NE(rowOf(day, "挑战者").find("<td align=\"center\">复盘验证</td>"), std::string::npos)
+        << day;
+    EXPECT_NE(rowOf(day, "qob-play-challenge"), "") << day;
+    EXPECT_EQ(get("/qob/sslist.htm?mode=challenge&date=2026-03-04").body, day);
+    // A 限次模式 game too, with the same mark in its mode's ranking.
+    EXPECT_NE(rowOf(get("/qob/sslist.htm?mode=lim").body, "挑战者").find("复盘验证"),
+              std::string::npos);
+    EXPECT_EQ(get("/qob/sslist.htm?mode=challenge&date=2026-03-03").body.find("挑战者"),
+              std::string::npos);
+
+    // Changed and resealed, or played under another day's seed: refused, nothing stored.
+    const std::string log = *findExtra(largest, kLogKey);
+    std::string click = log;
+    click[4] = log[4] == 'A' ? 'B' : 'A';
+    std::string tile = log;
+    const std::size_t firstTile = log.find_first_of("1234567", 5);
+    tile[firstTile] = log[firstTile] == '1' ? '2' : '1';
+    const std::string yesterday = play("yesterday.rec", {"--date", "2026-03-03"});
+    std::vector<std::string> asToday = fieldsOf(yesterday);
+    for (std::string& piece : asToday)
+        if (piece.rfind("day=", 0) == 0) piece = std::string("day=") + kToday;
+    const struct {
+        const char* what;
+        std::string record;
+        const char* reason;
+    } cases[] = {
+        {"a click changed", withLog(largest, click), "对局记录第"},
+        {"a logged outcome changed", withLog(largest, tile), "不是这一天的挑战发出的"},
+        {"another day's clicks named today", resealed(asToday), "不是这一天的挑战发出的"},
+    };
+    for (const auto& c : cases) {
+        const HttpReply reply = publish(c.record);
+        EXPECT_EQ(reply.header("x-qob-publication"), "refused") << c.what;
+        EXPECT_NE(reply.body.find(c.reason), std::string::npos) << c.what << ": " << reply.body;
+    }
+    EXPECT_EQ(stored(), 2);
+    // Yesterday's own challenge is still open today.
+    EXPECT_EQ(publish(yesterday).header("x-qob-publication"), "accepted");
 }
 
 TEST_F(SiteServer, LogsALineForEachRequest) {

@@ -100,9 +100,13 @@ TEST_F(RecordCodecTest, ExtremeValuesComeBackUnchanged) {
     game.bonusScore = -1;
     game.clockValue = 1e20;  // "1E+20"
     game.levelProgress = 0.1 + 0.2;
-    // Counters at the ends of what a record may hold.
-    game.levelNo = 1'000'000'000;
-    game.sizeTally[1] = 0;
+    // Counters anywhere in the 32-bit range, as saturation leaves them.
+    game.levelNo = std::numeric_limits<std::int32_t>::max();
+    game.roundNo = std::numeric_limits<std::int32_t>::min();
+    game.tilesCleared = -1;
+    game.ringMoves = std::numeric_limits<std::int32_t>::max();
+    game.sizeTally[1] = std::numeric_limits<std::int32_t>::min();
+    game.sizeTally[49] = std::numeric_limits<std::int32_t>::max();
     game.board[7][7] = "7180";
     DoOnGame(game, window, "SaveString");
     ASSERT_NE(game.recordText.find("|1E+20|"), std::string::npos);
@@ -230,14 +234,8 @@ TEST_F(RecordCodecTest, AFieldThatHoldsNoValueRefusesTheWholeRecord) {
         {22, "3 "},
         {31, "-"},
         {79, "99999999999"},
-        // Counters beyond any game's reach, which a move would overflow.
-        {17, "2147483647"},
-        {18, "2147483647"},
-        {19, "1000000001"},
-        {22, "2147483647"},
-        {40, "2147483647"},
-        {18, "-1"},
-        {49, "-3"},
+        {17, "2147483648"},
+        {40, "-2147483649"},
         // So close to the largest double that its 15 digits would round past it, and the
         // game's next save of it could not be read back.
         {20, "1.7976931348623157E308"},

@@ -47,7 +47,11 @@ class RecordFilesTest : public ::testing::Test {
 
     void save(Proc proc) { proc == Proc::Rec ? files.RecFileSave() : files.ProgFileSave(); }
 
-    std::string saveFolder() const { return window.folder + "/save"; }
+    // The folder and the names in it as the program builds them, with its separator.
+    std::string saveFolder() const { return programPath(window, "\\save"); }
+    std::string inSaveFolder(const std::string& name) const {
+        return programPath(window, "\\save\\") + name;
+    }
 
     // The calls that show the flow of a procedure, in order.
     std::vector<std::string> flow() const {
@@ -61,8 +65,10 @@ class RecordFilesTest : public ::testing::Test {
 
     std::vector<std::string> namesIn(const fs::path& folder) const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder))
-            names.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::u8string name = entry.path().filename().u8string();
+            names.emplace_back(name.begin(), name.end());
+        }
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -156,7 +162,7 @@ TEST_F(RecordFilesTest, ProposesANameInTheSaveFolderEvenWhenTheNameBoxIsCancelle
                       std::string("inputBox ") +
                       (rec ? "保存成绩,输入你的称呼" : "保存进度,输入你的称呼") + " [] []"});
         const CommonDialog& d = window.lastDialog;
-        EXPECT_EQ(d.fileName, saveFolder() + "/" + c.expectedName);
+        EXPECT_EQ(d.fileName, inSaveFolder(c.expectedName));
         EXPECT_EQ(fs::path(d.fileName).parent_path(), fs::path(saveFolder()));
         EXPECT_EQ(d.flags, kFlagOverwritePrompt);
         EXPECT_TRUE(d.cancelError);
@@ -175,7 +181,30 @@ TEST_F(RecordFilesTest, ProposesANameInTheSaveFolderEvenWhenTheNameBoxIsCancelle
 TEST_F(RecordFilesTest, TheModeInTheProposalCannotLeaveTheSaveFolderEither) {
     game.gameMode = "../x";  // as a doctored progress file may leave it
     files.RecFileSave();
-    EXPECT_EQ(window.lastDialog.fileName, saveFolder() + "/QOB .._x " + kStamp + ".rec");
+    EXPECT_EQ(window.lastDialog.fileName, inSaveFolder("QOB .._x " + kStamp + ".rec"));
+}
+
+// An installed game, whose program folder the player cannot write, saves where its
+// window says: both kinds of file are proposed there and written there, and the upload
+// starts there; the program's folder is left alone.
+TEST_F(RecordFilesTest, TheWindowsChoiceOfSaveFolderHoldsForEveryProcedure) {
+    const fs::path own = scratch.path() / "home" / "qob" / "save";
+    window.chosenSaveFolder = own.string();
+    for (const Proc proc : {Proc::Rec, Proc::Prog}) {
+        const std::string ext = proc == Proc::Rec ? ".rec" : ".sav";
+        window.inputs.push_back("Tom");
+        save(proc);  // cancelled: the proposal alone
+        EXPECT_EQ(window.lastDialog.fileName, (own / ("Tom QOB sport " + kStamp + ext)).string());
+        EXPECT_TRUE(fs::is_directory(own));
+        window.inputs.push_back("Tom");
+        window.files.push_back(window.lastDialog.fileName);
+        save(proc);
+    }
+    EXPECT_EQ(namesIn(own), (std::vector<std::string>{"Tom QOB sport " + kStamp + ".rec",
+                                                      "Tom QOB sport " + kStamp + ".sav"}));
+    files.RecFileUpload();
+    EXPECT_EQ(window.lastDialog.initDir, own.string());
+    EXPECT_FALSE(fs::exists(saveFolder()));
 }
 
 TEST_F(RecordFilesTest, TheChosenFileHoldsTheRecordAlone) {
@@ -213,6 +242,44 @@ TEST_F(RecordFilesTest, CancelOrAnEmptyNameWritesNothing) {
     }
     EXPECT_EQ(namesIn(scratch.path()), std::vector<std::string>{"prog"});
     EXPECT_TRUE(fs::is_empty(saveFolder()));
+}
+
+TEST_F(RecordFilesTest, TheNameBoxProposesTheLastNameTypedAsTheRecordKeepsIt) {
+    struct Memory : NameMemory {
+        std::string lastName() const override { return name; }
+        void rememberName(const std::string& typed) override { name = typed; }
+        std::string name;
+    } memory;
+    files.setNameMemory(&memory);
+    const struct {
+        std::optional<std::string> typed;
+        std::string kept;  // what the next box proposes
+    } steps[] = {
+        {std::nullopt, ""},
+        {" 小明 ", "小明"},
+        {std::nullopt, "小明"},
+        {"", "小明"},
+        {"   ", "小明"},
+        {"Tom", "Tom"},
+        {std::string(40, 'x'), std::string(32, 'x')},
+    };
+    std::string proposed;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.typed.value_or("(cancelled)"));
+        window.log.clear();
+        window.inputs.push_back(step.typed);
+        files.RecFileSave();
+        EXPECT_EQ(window.calls("inputBox"),
+                  std::vector<std::string>{"inputBox 保存成绩,输入你的称呼 [] [" + proposed + "]"});
+        EXPECT_EQ(memory.name, step.kept);
+        proposed = step.kept;
+    }
+    // The proposal is the name the record carries when the player takes it.
+    const fs::path target = scratch.path() / "named.rec";
+    window.inputs.push_back(memory.name);
+    window.files.push_back(target.string());
+    files.RecFileSave();
+    EXPECT_EQ(findExtra(fromCodePage936(fileBytes(target)), kNameKey), memory.name);
 }
 
 // A write that cannot be done tells the player and leaves whatever was there.
@@ -260,8 +327,12 @@ class FileSizeLimit {
     rlimit old_{};
     void (*oldHandler_)(int) = nullptr;
 };
+#endif
 
 TEST_F(FailedWriteTest, AWriteThatBreaksOffLeavesTheOldFileWhole) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no file-size limit (RLIMIT_FSIZE) to break a write off with";
+#else
     for (const Proc proc : {Proc::Rec, Proc::Prog}) {
         const fs::path target = scratch.path() / (proc == Proc::Rec ? "old.rec" : "old.sav");
         writeBytes(target, "the old record, kept");
@@ -277,9 +348,13 @@ TEST_F(FailedWriteTest, AWriteThatBreaksOffLeavesTheOldFileWhole) {
     }
     // No half-written file is left behind, and no new one.
     EXPECT_EQ(namesIn(scratch.path()), (std::vector<std::string>{"old.rec", "old.sav", "prog"}));
+#endif
 }
 
 TEST_F(RecordFilesTest, ASaveKeepsThePermissionsOfTheFileItReplaces) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows files have no POSIX permission bits to keep";
+#else
     for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0444)}) {
         SCOPED_TRACE(static_cast<int>(mode));
         const fs::path target = scratch.path() / "kept.rec";
@@ -293,8 +368,8 @@ TEST_F(RecordFilesTest, ASaveKeepsThePermissionsOfTheFileItReplaces) {
         fs::remove(target);
     }
     EXPECT_EQ(window.count("messageBox"), 0);
-}
 #endif
+}
 
 TEST_F(FailedWriteTest, AFolderInPlaceOfTheFileStaysAsItWas) {
     const fs::path target = scratch.path() / "taken.rec";
@@ -310,6 +385,26 @@ TEST_F(FailedWriteTest, AFileInPlaceOfTheFolderIsNotTouched) {
     writeBytes(plain, "kept");
     expectRefusedWrite(Proc::Prog, plain / "x.sav");
     EXPECT_EQ(fileBytes(plain), "kept");
+}
+
+// The new record is written beside the target under a name no file holds yet; files
+// of the temporary names that someone else left there are neither reused nor removed.
+TEST_F(RecordFilesTest, AForeignTemporaryFileInTheWayIsLeftUntouched) {
+    const std::string name = "小明 QOB.rec";
+    const fs::path target = scratch.path() / pathFromUtf8(name);
+    writeBytes(target, "old");
+    for (const char* tail : {".qobtmp", ".qobtmp1"})
+        writeBytes(fs::path(target) += tail, std::string("foreign ") + tail);
+    const std::u8string chosen = target.u8string();
+    window.files.push_back(std::string(chosen.begin(), chosen.end()));
+    files.RecFileSave();
+
+    EXPECT_EQ(window.count("messageBox"), 0);
+    EXPECT_EQ(fileBytes(target), game.recordText);
+    EXPECT_EQ(fileBytes(fs::path(target) += ".qobtmp"), "foreign .qobtmp");
+    EXPECT_EQ(fileBytes(fs::path(target) += ".qobtmp1"), "foreign .qobtmp1");
+    EXPECT_EQ(namesIn(scratch.path()),
+              (std::vector<std::string>{"prog", name, name + ".qobtmp", name + ".qobtmp1"}));
 }
 
 TEST_F(RecordFilesTest, AProgressFileReadBackRestoresTheGame) {
@@ -511,8 +606,10 @@ TEST_F(RecordFilesTest, OnlyAFileThatLooksLikeAScoreRecordIsUploaded) {
     }
 }
 
-#ifndef _WIN32
 TEST_F(RecordFilesTest, APipeOrADeviceChosenInTheDialogIsRefusedWithoutWaiting) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a FIFO is POSIX; the check qob_record_verify_device refuses NUL on Windows";
+#else
     const fs::path pipe = scratch.path() / "pipe.rec";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     game.onlineFlag = true;
@@ -542,8 +639,8 @@ TEST_F(RecordFilesTest, APipeOrADeviceChosenInTheDialogIsRefusedWithoutWaiting) 
     EXPECT_EQ(window.calls("messageBox"), std::vector<std::string>(4, kRefusalLog));
     EXPECT_EQ(window.count("navigate"), 0);
     EXPECT_EQ(game.recordText, "held before");
-}
 #endif
+}
 
 }  // namespace
 }  // namespace qob::test

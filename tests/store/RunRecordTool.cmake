@@ -1,9 +1,11 @@
 # Runs qob-record once and checks its exit status and output.
-#   cmake -DEXPECT_STATUS=n [-DEXPECT_OUT=text] [-DEXPECT_OUT_FILE=path]
+#   cmake -DEXPECT_STATUS=n -DOUTPUT_PATH=path [-DEXPECT_OUT=text] [-DEXPECT_OUT_FILE=path]
 #         [-DEXPECT_OUT_MATCH=regex] [-DEXPECT_ERR_MATCH=regex] [-DINPUT_FILE=path]
-#         -P RunRecordTool.cmake -- TOOL ARG...
+#         -P RunRecordTool.cmake -- [EMULATOR...] TOOL ARG...
 # In EXPECT_OUT a "@" stands for a line end. Without the "--", CMake would take
-# options such as --help for itself.
+# options such as --help for itself. Standard output goes through the file
+# OUTPUT_PATH and is compared as it is: an OUTPUT_VARIABLE would lose each "\r"
+# before a line end.
 set(command "")
 set(state before)
 math(EXPR last "${CMAKE_ARGC} - 1")
@@ -24,22 +26,33 @@ set(input_args "")
 if(DEFINED INPUT_FILE)
   set(input_args INPUT_FILE "${INPUT_FILE}")
 endif()
+get_filename_component(output_folder "${OUTPUT_PATH}" DIRECTORY)
+file(MAKE_DIRECTORY "${output_folder}")
 execute_process(COMMAND ${command} ${input_args}
-                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+                RESULT_VARIABLE status OUTPUT_FILE "${OUTPUT_PATH}" ERROR_VARIABLE err)
+# Compared as hexadecimal digits: CMake drops the "\r" of "\r\n" from every text it
+# reads, even with file(READ).
+file(READ "${OUTPUT_PATH}" out_hex HEX)
+file(READ "${OUTPUT_PATH}" out)
 
 set(problems "")
 if(NOT status STREQUAL "${EXPECT_STATUS}")
   string(APPEND problems "exit status ${status}, expected ${EXPECT_STATUS}\n")
 endif()
+if(out_hex MATCHES "^(..)*0d")
+  string(APPEND problems "standard output holds a carriage return\n")
+endif()
 if(DEFINED EXPECT_OUT)
   string(REPLACE "@" "\n" expected "${EXPECT_OUT}")
-  if(NOT out STREQUAL expected)
+  string(HEX "${expected}" expected_hex)
+  if(NOT out_hex STREQUAL expected_hex)
     string(APPEND problems "standard output differs; expected:\n${expected}\n")
   endif()
 endif()
 if(DEFINED EXPECT_OUT_FILE)
-  file(READ "${EXPECT_OUT_FILE}" expected)
-  if(NOT out STREQUAL expected)
+  file(READ "${EXPECT_OUT_FILE}" expected_hex HEX)
+  if(NOT out_hex STREQUAL expected_hex)
+    file(READ "${EXPECT_OUT_FILE}" expected)
     string(APPEND problems "standard output differs from ${EXPECT_OUT_FILE}:\n${expected}\n")
   endif()
 endif()

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -118,12 +119,17 @@ class ScratchFolder {
   public:
     ScratchFolder() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("qob-store-") + info->test_suite_name() + "-" + info->name();
+        // A number of its own as well: test runs of other trees may share the machine.
+        std::string name = std::string("qob-store-") + info->test_suite_name() + "-" +
+                           info->name() + "-" + std::to_string(std::random_device{}());
         for (char& c : name)
             if (c == '/') c = '_';
-        path_ = std::filesystem::temp_directory_path() / name;
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
+        // A folder of its own, so that two runs of the tests on one machine never meet.
+        std::random_device random;
+        do
+            path_ =
+                std::filesystem::temp_directory_path() / (name + "-" + std::to_string(random()));
+        while (!std::filesystem::create_directory(path_));
     }
     ~ScratchFolder() {
         std::error_code ec;

@@ -14,8 +14,11 @@
 
 namespace {
 
+// name is UTF-8, which a narrow file name is not on Windows.
 bool write(const std::string& folder, const std::string& name, const std::string& bytes) {
-    std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
+    const std::filesystem::path path =
+        std::filesystem::path(folder) / std::u8string(name.begin(), name.end());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
     return static_cast<bool>(out.flush());
 }
@@ -76,11 +79,18 @@ int main(int argc, char** argv) {
               write(dir, "broken.sav", replaced(save, "|12345|", "|99999|")) &&
               write(dir, "kind.sav", replaced(rec, "QOB|rec|", "QOB|save|")) &&
               write(dir, "short.sav", save.substr(0, save.rfind('|'))) &&
-              write(dir, "nul.sav", withNul) && write(dir, "zeros.sav", std::string(4096, '\0')) &&
+              write(dir, "with-nul.sav", withNul) &&
+              write(dir, "zeros.sav", std::string(4096, '\0')) &&
               write(dir, "bars.sav", std::string(200000, '|')) &&
               write(dir, "huge.sav", save + "|" + std::string(2 * 1024 * 1024, '0')) &&
-              write(dir, "abc.txt", "abc") && write(dir, "mib.txt", std::string(1024 * 1024, 'a'));
-#ifndef _WIN32
+              write(dir, "小明 QOB.rec", rec) && write(dir, "abc.txt", "abc") &&
+              write(dir, "mib.txt", std::string(1024 * 1024, 'a')) &&
+              // 小明 in code page 936, as the game writes it.
+              write(dir, "challenge.rec", rec + "|name=\xD0\xA1\xC3\xF7|day=2026-12-13|log=AAAB");
+#ifdef _WIN32
+    // U+009B, a control character that a Windows file name can hold.
+    ok = ok && write(dir, "c1\xC2\x9B.sav", save);
+#else
     // A name with control characters, and a pipe that no one writes to.
     ok = ok && write(dir, "a\tb\rc.sav", save) && write(dir, "c1\xC2\x9B\xFF.sav", save) &&
          write(dir, "a\tb\rc.rec", replaced(rec, "|12345|", "|99999|"));

@@ -82,6 +82,11 @@ void FakeWindow::RecFileSave() {
     if (onRecFileSave) onRecFileSave();
 }
 
+void FakeWindow::gameEnded() {
+    log.push_back("gameEnded");
+    if (onGameEnded) onGameEnded();
+}
+
 void FakeWindow::setTimer1Enabled(bool on) {
     timer1 = on;
     log.push_back(std::string("timer1 ") + (on ? "on" : "off"));

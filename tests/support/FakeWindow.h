@@ -48,6 +48,8 @@ class FakeWindow : public GameWindow {
     void PlaySound(const std::string& soundfileStr) override;
     void showBoard() override;
     void RecFileSave() override;
+    void gameStarted() override { ++gamesStarted; }
+    void gameEnded() override;
     void setTimer1Enabled(bool on) override;
     bool timer1Enabled() const override { return timer1; }
     void setTimer1Interval(int ms) override;
@@ -59,6 +61,9 @@ class FakeWindow : public GameWindow {
     void navigate(const std::string& address) override;
     void focusBrowser() override;
     std::string programFolder() const override { return folder; }
+    std::string saveFolder() const override {
+        return chosenSaveFolder.empty() ? GameWindow::saveFolder() : chosenSaveFolder;
+    }
     DateTime now() const override { return clock; }
 
     // Calls whose log line starts with prefix.
@@ -80,6 +85,9 @@ class FakeWindow : public GameWindow {
     std::function<void(const std::string& text)> duringMessageBox;
     std::function<void()> onShowBoard;
     std::function<void()> onRecFileSave;
+    std::function<void()> onGameEnded;
+    // New games started, counted rather than logged.
+    int gamesStarted = 0;
 
     bool timer1 = false;
     int timer1Interval = 1000;
@@ -87,6 +95,7 @@ class FakeWindow : public GameWindow {
     bool tilesVisible = true;
     int option = 0;
     std::string folder = "/prog";
+    std::string chosenSaveFolder;  // empty: the save folder beside the program
     DateTime clock{2005, 6, 1, 10, 4, 31};
 };
 

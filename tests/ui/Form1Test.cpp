@@ -172,13 +172,14 @@ class Form1Test : public QObject {
     void aMissingAudioDeviceIsToldOnceARun();
     void realBoxesRefuseAClickAndCancelAModeChange();
     void realDialogsSaveAScoreRecord();
+    void anInstalledGameSavesInThePlayersOwnFolder();
     void gamesPlayedInTheWindowReplayFromTheirRecords_data();
     void gamesPlayedInTheWindowReplayFromTheirRecords();
 
   private:
     // A window on the program folder, its boxes answered by the script or, with
     // realDialogs, the real boxes and dialogs.
-    void makeForm(const QString& folder, bool realDialogs = false);
+    void makeForm(const QString& folder, bool realDialogs = false, bool installed = false);
     void clickTile(int x, int y) {
         QTest::mouseClick(form->Image1[static_cast<std::size_t>(imageOf(x, y))], Qt::LeftButton);
     }
@@ -211,11 +212,11 @@ void Form1Test::init() {
     makeForm(folder->path());
 }
 
-void Form1Test::makeForm(const QString& programFolder, bool realDialogs) {
+void Form1Test::makeForm(const QString& programFolder, bool realDialogs, bool installed) {
     form.reset();
-    form = std::make_unique<Form1>(Form1::Setup{programFolder, "http://127.0.0.1:9",
-                                                realDialogs ? nullptr : &dialogs,
-                                                [] { return DateTime{2026, 12, 10, 9, 30, 12}; }});
+    form = std::make_unique<Form1>(Form1::Setup{
+        programFolder, "http://127.0.0.1:9", realDialogs ? nullptr : &dialogs,
+        [] { return DateTime{2026, 12, 10, 9, 30, 12}; }, folder->filePath("home"), installed});
     form->Form_Load();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -941,6 +942,46 @@ void Form1Test::realDialogsSaveAScoreRecord() {
     QCOMPARE(text.count('|'), 202);
     QVERIFY(text.contains("|name=\xD0\xA1\xC3\xF7|log="));  // 小明 in code page 936
     QVERIFY(!text.endsWith('\n'));
+}
+
+// Installed, the game's folder is the system's: even where it could write there (as
+// root), the dialogs start in the player's own folder, made for them, and the record
+// lands there.
+void Form1Test::anInstalledGameSavesInThePlayersOwnFolder() {
+    const QString own = folder->filePath(QStringLiteral("home/save"));
+    makeForm(folder->path(), true, true);
+
+    QString openedIn;
+    whenModalOpens([&](QWidget* modal) {
+        auto* files = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(files);
+        openedIn = QDir(files->directory()).canonicalPath();
+        files->reject();
+    });
+    form->Command2_Click();  // 读取进度, before anything was saved
+    QCOMPARE(openedIn, QDir(own).canonicalPath());
+
+    whenModalOpens([&](QWidget* modal) {
+        auto* box = qobject_cast<QInputDialog*>(modal);
+        QVERIFY(box);
+        box->setTextValue(QStringLiteral("小红"));
+        whenModalOpens([&](QWidget* next) {
+            auto* files = qobject_cast<QFileDialog*>(next);
+            QVERIFY(files);
+            openedIn = QDir(files->directory()).canonicalPath();
+            auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        box->accept();
+    });
+    QTest::mouseClick(form->Command7, Qt::LeftButton);
+
+    QCOMPARE(openedIn, QDir(own).canonicalPath());
+    QFile saved(own + QStringLiteral("/小红 QOB game 2026-12-10 93012.rec"));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll().startsWith("QOB|rec|"));
+    QVERIFY(!QFileInfo::exists(folder->filePath("save")));
 }
 
 void Form1Test::gamesPlayedInTheWindowReplayFromTheirRecords_data() {

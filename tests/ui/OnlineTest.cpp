@@ -3,8 +3,10 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QNetworkProxyFactory>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -13,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "BoardGroups.h"
 #include "CodePage936.h"
 #include "Form1.h"
 #include "RecordExtras.h"
@@ -103,6 +106,8 @@ class OnlineTest : public QObject {
     void uploadWhileOfflineTellsThePlayerAndSendsNothing();
     void publishingThroughTheWindowReachesTheRanking();
     void theLargestScoreRecordGoesThroughThePanel();
+    void theDailyChallengeNeedsTheWebsite();
+    void aDailyChallengePlayedInTheWindowIsProvedBySite();
 
   private:
     void makeForm(const QString& siteUrl, bool withHelp = true);
@@ -140,7 +145,8 @@ void OnlineTest::makeForm(const QString& siteUrl, bool withHelp) {
             QFile::link(QStringLiteral(QOB_TEST_ASSETS "/") + sub, folder->filePath(sub));
     }
     form = std::make_unique<Form1>(Form1::Setup{folder->path(), siteUrl.toStdString(), &dialogs,
-                                                [] { return DateTime{2026, 12, 10, 9, 30, 12}; }});
+                                                [] { return DateTime{2026, 12, 10, 9, 30, 12}; },
+                                                folder->filePath("home")});
     form->Form_Load();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -171,26 +177,31 @@ QString OnlineTest::savedRecord(const QString& name) {
 void OnlineTest::probeFindsTheWebsiteAndTheHelpButtonsGoThere_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("offline");  // the page before the probe, when not the local copy
     QTest::newRow("home") << "Command6"
-                          << "ssindex.htm";
+                          << "ssindex.htm" << QString();
     QTest::newRow("rules") << "Command5"
-                           << "ssrule.htm";
+                           << "ssrule.htm" << QString();
+    // Offline the ranking is the player's own table.
     QTest::newRow("ranking") << "Command4"
-                             << "sslist.htm";
+                             << "sslist.htm"
+                             << "qob:local-scores";
     QTest::newRow("new versions") << "Command3"
-                                  << "ssdownload.htm";
+                                  << "ssdownload.htm" << QString();
 }
 
 void OnlineTest::probeFindsTheWebsiteAndTheHelpButtonsGoThere() {
     QFETCH(QString, button);
     QFETCH(QString, page);
+    QFETCH(QString, offline);
     makeForm(site->baseUrl());
     auto* help = form->findChild<QPushButton*>(button);
     QVERIFY(help);
 
     // Before the probe the buttons open the local copies.
     QTest::mouseClick(help, Qt::LeftButton);
-    QCOMPARE(form->WebBrowser1->currentAddress(), folder->filePath("help/" + page));
+    QCOMPARE(form->WebBrowser1->currentAddress(),
+             offline.isEmpty() ? folder->filePath("help/" + page) : offline);
     QVERIFY(form->WebBrowser1->hasFocus());
 
     const QStringList captions = runProbe();
@@ -218,7 +229,13 @@ void OnlineTest::probeOfflineKeepsTheLocalPages() {
                                     "Off-line  [ 2026-12-10 9:30:12 ]"}));
     QVERIFY(!form->state().onlineFlag);
     QCOMPARE(form->WebBrowser1->currentAddress(), folder->filePath("help/ssindex.htm"));
+    // 排行榜 offline: the player's own table, in the frame of the help pages, whose links
+    // lead on to the local copies.
     QTest::mouseClick(form->Command4, Qt::LeftButton);
+    QCOMPARE(form->WebBrowser1->currentAddress(), QStringLiteral("qob:local-scores"));
+    QVERIFY(form->WebBrowser1->toPlainText().contains(QStringLiteral("本机成绩")));
+    QVERIFY(form->WebBrowser1->toPlainText().contains(QStringLiteral("珠台之家")));
+    emit form->WebBrowser1->anchorClicked(QUrl(QStringLiteral("sslist.htm")));
     QCOMPARE(form->WebBrowser1->currentAddress(), folder->filePath("help/sslist.htm"));
     QVERIFY(form->WebBrowser1->toPlainText().contains(QStringLiteral("排行榜")));
 }
@@ -302,8 +319,9 @@ void OnlineTest::publishingThroughTheWindowReachesTheRanking() {
     QVERIFY2(answer.contains(QStringLiteral("成绩已发布")), qPrintable(answer));
     QVERIFY(answer.contains(QStringLiteral("小明 <b>& 的成绩已登上排行榜：常规模式")));
     QVERIFY(answer.contains(QStringLiteral("第 1 名")));
-    // The game's log, replayed by the site, gave the record: it is marked verified.
-    QVERIFY(answer.contains(QStringLiteral("这份成绩标为复盘验证")));
+    // The game's log, replayed by the site on the outcomes the game reported, gave the
+    // record: the rules were kept.
+    QVERIFY(answer.contains(QStringLiteral("这份成绩标为规则核对")));
     QCOMPARE(site::openScoreStorage(database.address())->best(kModeGame, "", true, 50).size(),
              std::size_t{1});
 
@@ -314,6 +332,11 @@ void OnlineTest::publishingThroughTheWindowReachesTheRanking() {
     QVERIFY2(table >= 0, qPrintable(ranking));
     QVERIFY2(ranking.indexOf(QStringLiteral("小明 <b>&"), table) > table, qPrintable(ranking));
     QCOMPARE(site::openScoreStorage(database.address())->storedCount(), 1);
+    // The site's ranking leads to the player's own table as well.
+    QVERIFY(form->WebBrowser1->toHtml().contains(QStringLiteral("href=\"qob:local-scores\"")));
+    emit form->WebBrowser1->anchorClicked(QUrl(QStringLiteral("qob:local-scores")));
+    QCOMPARE(form->WebBrowser1->currentAddress(), QStringLiteral("qob:local-scores"));
+    QVERIFY(form->WebBrowser1->toPlainText().contains(QStringLiteral("本机成绩")));
 
     // The panel's links lead on within the site.
     dialogs.files.push_back(path.toStdString());
@@ -346,6 +369,76 @@ void OnlineTest::theLargestScoreRecordGoesThroughThePanel() {
     QVERIFY(waitForPage());
     QVERIFY2(form->WebBrowser1->toPlainText().contains(QStringLiteral("成绩已发布")),
              qPrintable(form->WebBrowser1->toPlainText()));
+}
+
+void OnlineTest::theDailyChallengeNeedsTheWebsite() {
+    makeForm(site->baseUrl());
+    const std::string board = form->state().gameID;
+    dialogs.log.clear();
+    QTest::keyClick(form.get(), Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(dialogs.boxes().size(), std::size_t{1});
+    QVERIFY(dialogs.boxes().front().find("要连上网站才能开始") != std::string::npos);
+    QVERIFY(!form->state().challenge);
+    QCOMPARE(form->state().gameID, board);
+    QVERIFY(site->requestTargets().isEmpty());
+    QVERIFY(!form->challengeLabel->isVisible());
+}
+
+void OnlineTest::aDailyChallengePlayedInTheWindowIsProvedBySite() {
+    test::TestDatabase database;
+    test::SiteProcess real(database.address(), {"--clock", "2026-12-10 12:00:00"});
+    QVERIFY2(real.isRunning(), real.log().c_str());
+    makeForm(QString::fromStdString(real.baseUrl()));
+    runProbe();
+    QVERIFY(waitForPage());
+
+    // From the keyboard; the question of 开始游戏 answered OK.
+    dialogs.log.clear();
+    QTest::keyClick(form.get(), Qt::Key_D, Qt::ControlModifier);
+    QTRY_VERIFY(form->state().challenge.has_value());
+    QCOMPARE(dialogs.boxes(),
+             std::vector<std::string>{
+                 "messageBox 是否开始一个新游戏！ [QOB霁虹珠台 新游戏] okcancel none"});
+    QCOMPARE(form->state().gameMode, std::string(kModeLim));
+    QVERIFY(form->Option1[2]->isChecked());
+    QVERIFY(form->challengeLabel->isVisible());
+    QCOMPARE(form->challengeLabel->text(), QStringLiteral("每日挑战 2026-12-10"));
+
+    // Played to its end for the largest groups; its record saved as every game's end offers.
+    const QString path = folder->filePath(QStringLiteral("挑战.rec"));
+    dialogs.inputs.push_back("挑战者");
+    dialogs.files.push_back(path.toStdString());
+    dialogs.log.clear();
+    for (int k = 0; k < kLimRounds && form->state().challenge; ++k) {
+        int best = -1;
+        std::size_t size = 2;
+        for (int i = 0; i < kTileCount; ++i) {
+            const std::size_t n = groupAt(form->state().board, i % 7 + 1, i / 7 + 1).size();
+            if (n > size) {
+                size = n;
+                best = i;
+            }
+        }
+        QVERIFY(best >= 0);
+        QTest::mouseClick(form->Image1[best], Qt::LeftButton);
+    }
+    QVERIFY(!form->state().challenge);
+    QVERIFY(!form->challengeLabel->isVisible());
+    const std::vector<std::string> boxes = dialogs.boxes();
+    QVERIFY(std::any_of(boxes.begin(), boxes.end(), [](const std::string& box) {
+        return box.find("每日挑战（2026-12-10）结束了。按“发布成绩”") != std::string::npos;
+    }));
+    const RecordFileContent saved = readRecordFile(path.toStdString());
+    QCOMPARE(findExtra(saved.text, kDayKey).value_or(""), std::string("2026-12-10"));
+
+    dialogs.files.push_back(path.toStdString());
+    QTest::mouseClick(form->Command17, Qt::LeftButton);
+    QVERIFY(waitForPage());
+    const QString answer = form->WebBrowser1->toPlainText();
+    QVERIFY2(answer.contains(QStringLiteral("每日挑战 2026-12-10")), qPrintable(answer));
+    QVERIFY(answer.contains(QStringLiteral("这份成绩标为复盘验证")));
+    QCOMPARE(site::openScoreStorage(database.address())->bestOfDay("2026-12-10", 50).size(),
+             std::size_t{1});
 }
 
 QTEST_MAIN(OnlineTest)

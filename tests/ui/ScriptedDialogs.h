@@ -28,8 +28,9 @@ class ScriptedDialogs : public Dialogs {
     }
 
     std::optional<std::string> inputBox(QWidget*, const std::string& prompt, const std::string&,
-                                        const std::string&) override {
+                                        const std::string& defaultText) override {
         log.push_back("inputBox " + prompt);
+        proposed.push_back(defaultText);
         if (inputs.empty()) return std::nullopt;
         auto a = inputs.front();
         inputs.pop_front();
@@ -57,6 +58,7 @@ class ScriptedDialogs : public Dialogs {
     std::deque<MsgAnswer> answers;
     std::deque<std::optional<std::string>> inputs;
     std::deque<std::optional<std::string>> files;
+    std::vector<std::string> proposed;  // what each input box offered
     std::function<void(const std::string&)> duringBox;
 
   private:

@@ -20,7 +20,8 @@ std::string newFolder() {
 
 }  // namespace
 
-PlayedGame::PlayedGame(const std::string& mode, DateTime start, std::uint64_t seed)
+PlayedGame::PlayedGame(const std::string& mode, DateTime start, std::uint64_t seed,
+                       std::optional<DailyChallenge> challenge)
     : ticks_(seed * 1000003), game(window, [this] { return ++ticks_; }), folder_(newFolder()) {
     window.folder = folder_;
     window.clock = start;
@@ -33,7 +34,7 @@ PlayedGame::PlayedGame(const std::string& mode, DateTime start, std::uint64_t se
     };
     // The end of a game saves its record before the next game starts.
     window.onRecFileSave = [this] { final_ = save(finalName_); };
-    game.NewGame("auto");
+    game.NewGame("auto", std::move(challenge));
 }
 
 PlayedGame::~PlayedGame() {
@@ -92,6 +93,11 @@ void PlayedGame::tick(int ticks) {
         game.Timer1_Timer();
     }
     window.log.clear();
+}
+
+void PlayedGame::chooseRefills(char tile) {
+    chosen_.tile = tile;
+    game.replayDraws(&chosen_);
 }
 
 std::string PlayedGame::save(const std::string& name) {

@@ -3,6 +3,7 @@
 // written by the game's own record procedure.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "FakeWindow.h"
@@ -12,8 +13,10 @@ namespace qob::test {
 
 class PlayedGame {
   public:
-    // A new game in "game", "sport" or "lim", started at `start` on the window's clock.
-    PlayedGame(const std::string& mode, DateTime start, std::uint64_t seed = 1);
+    // A new game in "game", "sport" or "lim", started at `start` on the window's clock;
+    // with a challenge, that day's challenge (a "lim" game).
+    PlayedGame(const std::string& mode, DateTime start, std::uint64_t seed = 1,
+               std::optional<DailyChallenge> challenge = std::nullopt);
     ~PlayedGame();
     PlayedGame(const PlayedGame&) = delete;
     PlayedGame& operator=(const PlayedGame&) = delete;
@@ -24,6 +27,9 @@ class PlayedGame {
     int play(int moves);
     // Ticks of the level clock ("sport"), each a clock interval later.
     void tick(int ticks);
+    // From here on, as a game whose program was changed to choose them: every new tile
+    // that enters the board is `tile`, whatever the generator drew.
+    void chooseRefills(char tile);
     // What RecFileSave writes for the game now, with the name typed in the box.
     std::string save(const std::string& name);
     // The record written when the game ended by itself (the last round of "lim", the
@@ -39,6 +45,14 @@ class PlayedGame {
     Game game;
 
   private:
+    class ChosenTiles : public DrawSource {
+      public:
+        std::string take(Draw draw, const std::string& drawn) override {
+            return draw == Draw::Tile ? std::string(1, tile) : drawn;
+        }
+        char tile = '1';
+    };
+
     bool playOne();
     void advance(int seconds);
 
@@ -46,6 +60,7 @@ class PlayedGame {
     int saved_ = 0;
     std::string final_;
     std::string finalName_ = "终局";
+    ChosenTiles chosen_;
 };
 
 }  // namespace qob::test

@@ -89,6 +89,8 @@ SiteProcess::SiteProcess(const std::string& database, const std::vector<std::str
     : host_(listen.substr(0, listen.rfind(':'))) {
     logFile_ = newFolder() + "/site.log";
     std::vector<std::string> args = {QOB_SITE_PROGRAM, "--listen", listen, "--db", database};
+    // The site's days are UTC's unless the test names a zone of its own (a later option wins).
+    args.insert(args.end(), {"--time-zone", "UTC"});
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& a : args)
@@ -220,6 +222,33 @@ std::string targetOf(const std::string& address) {
     const std::size_t scheme = address.find("://");
     const std::size_t path = address.find('/', scheme == std::string::npos ? 0 : scheme + 3);
     return path == std::string::npos ? "/" : address.substr(path);
+}
+
+int runProgram(const std::vector<std::string>& arguments, std::string& output) {
+    std::vector<std::string> args = arguments;
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (pipe(out) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    char buf[4096];
+    for (ssize_t n; spawned == 0 && (n = read(out[0], buf, sizeof buf)) > 0;)
+        output.append(buf, static_cast<std::size_t>(n));
+    close(out[0]);
+    if (spawned != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace qob::test

@@ -77,4 +77,8 @@ HttpReply httpRequest(std::uint16_t port, const std::string& target,
 // The request target of a full address "http://host:port/path?query".
 std::string targetOf(const std::string& address);
 
+// Runs a program to its end, its standard output and error into `output`; its exit status
+// (-1 when it could not run or did not exit).
+int runProgram(const std::vector<std::string>& arguments, std::string& output);
+
 }  // namespace qob::test
