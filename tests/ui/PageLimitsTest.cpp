@@ -74,7 +74,8 @@ void PageLimitsTest::markup_data() {
                "a > b {color:red}</style><script>var a = 1 < 2;</script></head><body><!-- <b> "
                "not a tag --><p>一<p>二 &#150; &#x2019;<ul><li>x<li>y</ul><table><tr><td>1"
                "<td colspan=\"2\">2<tr><td>3</table>&nbsp;&lt;中文 &foo; <img src=a.png "
-               "alt='a\"b'> <b/>a<br/>b<pre>\n x</pre><p>注</p>\n<!-- end -->\n\n<hr></body></html>")
+               "alt='a\"b'> <b/>a<br/>b<pre>\n x</pre><p>注</p>\n<!-- end "
+               "-->\n\n<hr></body></html>")
         << QString() << false;
     QTest::newRow("tables inside tables, past eight")
         << times(QStringLiteral("<table><tr><td>"), 22) + QStringLiteral("x") +
