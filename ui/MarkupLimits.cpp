@@ -126,7 +126,7 @@ struct TableState {
 struct Open {
     const xmlChar* name;  // the parser's own copy, good until the parse ends
     bool kept;
-    bool isVoid;
+    bool endTag;     // written out with an end tag
     bool block;      // its start and end break runs of text
     int items = 0;   // list items so far, for a list
     int table = -1;  // its TableState, for a kept table
@@ -236,7 +236,7 @@ LimitedMarkup PageWalker::run() {
     // A parse stopped early leaves elements open; they are closed here,
     // while the parser still holds their names.
     for (auto it = stack_.rbegin(); it != stack_.rend(); ++it)
-        if (it->kept && !it->isVoid) out_ += QLatin1String("</") + fromXml(it->name) + u'>';
+        if (it->kept && it->endTag) out_ += QLatin1String("</") + fromXml(it->name) + u'>';
     parser_->sax = nullptr;
     htmlFreeParserCtxt(parser_);
     parser_ = nullptr;
@@ -302,7 +302,10 @@ void PageWalker::startElement(const xmlChar* name, const xmlChar** attributes) {
         stop();
         return;
     }
-    Open open{name, false, isVoid, block};
+    // <html> goes out as what it holds: the text document takes it for an inline element
+    // around the whole page, which makes every block of the page cost more.
+    const bool unwritten = named(name, {"html"});
+    Open open{name, false, !isVoid && !unwritten, block};
     if (dropping()) {
         stack_.push_back(open);
         return;
@@ -334,7 +337,7 @@ void PageWalker::startElement(const xmlChar* name, const xmlChar** attributes) {
         stack_.push_back(open);
         return;
     }
-    out_ += tag;
+    if (!unwritten) out_ += tag;
     markerLast_ = false;
     open.kept = true;
     ++keptDepth_;
@@ -358,7 +361,7 @@ void PageWalker::endElement() {
     --keptDepth_;
     if (top.table >= 0) openTables_.pop_back();
     if (named(top.name, {"style", "title"})) --hiddenDepth_;
-    if (!top.isVoid) out_ += QLatin1String("</") + fromXml(top.name) + u'>';
+    if (top.endTag) out_ += QLatin1String("</") + fromXml(top.name) + u'>';
 }
 
 // The parser reads "&#150;" as the control character U+0096; the text document, as

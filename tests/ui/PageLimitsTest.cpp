@@ -39,7 +39,7 @@ struct Limited {
 
 // The page's body as the limits write it out.
 QString page(const QString& body) {
-    return QStringLiteral("<html><body>") + body + QStringLiteral("</body></html>");
+    return QStringLiteral("<body>") + body + QStringLiteral("</body>");
 }
 
 QString numbered(const QString& pattern, int n) {
@@ -83,7 +83,7 @@ void PageLimitsTest::markup_data() {
         << page(times(QStringLiteral("<table><tr><td>"), 8) + kMarker +
                 times(QStringLiteral("</td></tr></table>"), 8))
         << true;
-    // <html> and <body> are two of the 64.
+    // <html> and <body> are two of the 64, though <html> is not written out.
     QTest::newRow("elements inside elements, past 64")
         << times(QStringLiteral("<div>"), 70) + QStringLiteral("x") +
                times(QStringLiteral("</div>"), 70) + QStringLiteral("<p>后</p>")
@@ -93,7 +93,7 @@ void PageLimitsTest::markup_data() {
     QTest::newRow("a script is left out with all it holds")
         << QStringLiteral("<script>") + times(QStringLiteral("<div>"), 20000) +
                QStringLiteral("</script><p>后</p>")
-        << QStringLiteral("<html><head></head><body><p>后</p></body></html>") << false;
+        << QStringLiteral("<head></head><body><p>后</p></body>") << false;
     QTest::newRow("list items past 1000, with and without end tags")
         << QStringLiteral("<ul>") + times(QStringLiteral("<li>i</li>"), 1003) +
                QStringLiteral("</ul><ol>") + times(QStringLiteral("<li>j"), 1002) +
@@ -152,8 +152,8 @@ void PageLimitsTest::markup_data() {
     QTest::newRow("style sheets are never broken")
         << QStringLiteral("<style>") + times(QStringLiteral("p{margin:0}"), 100) +
                QStringLiteral("</style><p>x</p>")
-        << QStringLiteral("<html><head><style>") + times(QStringLiteral("p{margin:0}"), 100) +
-               QStringLiteral("</style></head><body><p>x</p></body></html>")
+        << QStringLiteral("<head><style>") + times(QStringLiteral("p{margin:0}"), 100) +
+               QStringLiteral("</style></head><body><p>x</p></body>")
         << false;
 
     // What the HTML parser may not be given: past it, the page ends.
