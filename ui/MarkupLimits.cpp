@@ -21,7 +21,7 @@ using L = MarkupLimits;
 
 constexpr QChar kZeroWidthSpace(0x200B);
 // The parser is handed its input in pieces no larger than this, so that the walk looks at
-// what it is doing at least this often, even in the middle of a tag.
+// what it is doing at least this often, even in the middle of a tag (see read()).
 constexpr int kReadPiece = 4096;
 
 bool isSpace(char16_t c) {
@@ -203,7 +203,7 @@ int PageWalker::read(void* self, char* buffer, int size) {
     // three bytes at most, a surrogate pair four.
     qsizetype n =
         std::min<qsizetype>(std::min(size, kReadPiece) / 3, walker->in_.size() - walker->at_);
-    if (n > 0 && walker->in_.at(walker->at_ + n - 1).isHighSurrogate()) --n;
+    if (n > 1 && walker->in_.at(walker->at_ + n - 1).isHighSurrogate()) --n;
     QByteArray piece = QStringView(walker->in_).mid(walker->at_, n).toUtf8();
     piece.replace('\0', "\xEF\xBF\xBD");  // as a browser reads it, U+FFFD
     walker->at_ += n;
