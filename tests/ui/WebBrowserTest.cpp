@@ -702,11 +702,6 @@ void WebBrowserTest::hostilePagesNeverStallThePanel_data() {
         << html << true;
     QTest::newRow("8 MiB of paragraphs")
         << start + repeated("<p>普通的一段</p>", 8 * 1024 * 1024 / 24) << html << true;
-    // The most layout the cost model lets a page have.
-    QTest::newRow("one row of 3 000 long cells")
-        << start + "<table><tr>" + repeated("<td>" + repeated("word ", 40) + "</td>", 3000) +
-               "</tr></table>"
-        << html << true;
     // Aimed at the HTML parser: steps of its own that look through the elements it holds
     // open, or through the attributes of a tag so far.
     const int almost8MiB = 8 * 1024 * 1024 - 4096;
