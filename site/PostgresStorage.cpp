@@ -80,7 +80,8 @@ void PostgresStorage::prepareStatements() {
     pqxx::nontransaction(connection_->db).exec("SET plan_cache_mode = force_generic_plan");
     for (const auto& [name, sql] : kStatements)
         connection_->db.prepare(name, sql);
-    connection_->db.prepare("best_in_days", bestInDaysSql());
+    connection_->db.prepare("best_in_days", bestInSpanSql(RankingSpan::Days));
+    connection_->db.prepare("best_in_weeks", bestInSpanSql(RankingSpan::Weeks));
 }
 
 int PostgresStorage::schemaVersion() {
@@ -115,7 +116,7 @@ bool insert(pqxx::work& w, const ScoreEntry& e, std::int64_t& id) {
     const pqxx::result inserted = w.exec_prepared(
         "insert_score", e.seal, e.gameMode, e.totalScore, e.moveScore, e.bonusScore, e.levelNo,
         e.roundNo, e.tilesCleared, e.gameId, e.startedAt, e.playedAt, e.playerName,
-        static_cast<int>(e.proof), e.publishedAt, e.publishedBy, e.challengeDay);
+        static_cast<int>(e.proof), e.publishedAt, e.publishedBy, e.challengeDay, playedWeek(e));
     if (inserted.empty()) return false;
     id = inserted[0][0].as<std::int64_t>();
     w.exec_prepared("insert_text", id, e.recordText);
@@ -205,22 +206,21 @@ std::vector<RankedScore> rankedRows(const pqxx::result& found) {
 
 }  // namespace
 
-std::vector<RankedScore> PostgresStorage::best(const std::string& gameMode,
-                                               const std::vector<std::string>& days,
+std::vector<RankedScore> PostgresStorage::best(const std::string& gameMode, const RankingSpan& span,
                                                bool replayedOnly, int limit) {
-    if (days.size() > static_cast<std::size_t>(kRankingDays))
-        throw StorageError("a ranking of more days than a week's");
+    if (span.names.size() > static_cast<std::size_t>(kSpanNames))
+        throw StorageError("a ranking of more days or weeks than it reads");
     return guarded([&] {
         pqxx::nontransaction w(connection_->db);
-        if (days.empty())
+        if (span.kind == RankingSpan::AllTime)
             return rankedRows(
                 w.exec_prepared(replayedOnly ? "best_replayed" : "best", gameMode, limit));
-        std::vector<std::string> all = days;
-        all.resize(kRankingDays);  // the days beyond the asked ones: none
-        static_assert(kRankingDays == 10);
-        return rankedRows(w.exec_prepared("best_in_days", gameMode, limit, replayedOnly ? 1 : 0,
-                                          all[0], all[1], all[2], all[3], all[4], all[5], all[6],
-                                          all[7], all[8], all[9]));
+        std::vector<std::string> names = span.names;
+        names.resize(kSpanNames);  // the names beyond the asked ones: none
+        static_assert(kSpanNames == 3);
+        return rankedRows(
+            w.exec_prepared(span.kind == RankingSpan::Weeks ? "best_in_weeks" : "best_in_days",
+                            gameMode, limit, replayedOnly ? 1 : 0, names[0], names[1], names[2]));
     });
 }
 

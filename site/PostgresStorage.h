@@ -15,7 +15,7 @@ class PostgresStorage : public ScoreStorage {
 
     std::int64_t countPublication(const std::string& client, std::int64_t minute) override;
     void storeMany(const std::vector<ScoreEntry>& entries) override;
-    std::vector<RankedScore> best(const std::string& gameMode, const std::vector<std::string>& days,
+    std::vector<RankedScore> best(const std::string& gameMode, const RankingSpan& span,
                                   bool replayedOnly, int limit) override;
     std::vector<RankedScore> bestOfDay(const std::string& day, int limit) override;
     std::string challengeKey(const std::string& fresh) override;

@@ -56,10 +56,11 @@ const char* const kVersion2[] = {
     " value TEXT NOT NULL)",
 };
 
-// Version 3: costs that do not grow with the table. `played_day` (the day of played_at)
-// and the index by mode, day, mark and score hold a day's records in the order a ranking
-// shows them, so that today's and this week's rankings read a few rows of each day; the
-// index by mode, mark and score does the same for the ranking of the replayed records.
+// Version 3: costs that do not grow with the table. `played_day` (the day of played_at) and
+// `played_week` (the Monday of its week), each with an index by mode, that day or week and
+// score, hold a period's records in the order a ranking shows them, their marks beside
+// them, so that today's and this week's rankings read a few entries of each day or week;
+// the index by mode, mark and score does the same for the ranking of the replayed records.
 // score_bands counts the records of each scope in each score band (ScoreBands.h), so that
 // a record's place needs no count of the records above it. The counts of the records
 // stored before are made here, once. The record texts (2 to 8 KB each) move to a table of
@@ -72,9 +73,11 @@ const char* const kVersion3[] = {
     "INSERT INTO record_texts (id, record_text) SELECT id, record_text FROM scores",
     "ALTER TABLE scores DROP COLUMN record_text",
     "ALTER TABLE scores ADD COLUMN played_day TEXT NOT NULL DEFAULT ''",
-    "UPDATE scores SET played_day = substr(played_at, 1, 10)",
+    "ALTER TABLE scores ADD COLUMN played_week TEXT NOT NULL DEFAULT ''",
+    "UPDATE scores SET played_day = substr(played_at, 1, 10), played_week = {WEEK}",
     "DROP INDEX scores_by_day",
-    "CREATE INDEX scores_by_day ON scores (game_mode, played_day, proof, total_score DESC, id)",
+    "CREATE INDEX scores_by_day ON scores (game_mode, played_day, total_score DESC, id, proof)",
+    "CREATE INDEX scores_by_week ON scores (game_mode, played_week, total_score DESC, id, proof)",
     "CREATE INDEX scores_by_proof ON scores (game_mode, proof, total_score DESC, id)",
     "CREATE TABLE score_bands ("
     " scope TEXT NOT NULL,"
@@ -93,13 +96,21 @@ void replaceAll(std::string& text, const std::string& mark, const std::string& v
         text.replace(at, mark.size(), value);
 }
 
+// The Monday of played_at's week, "YYYY-MM-DD", in each dialect (as startOfWeek gives it).
+const char* weekSql(SqlDialect dialect) {
+    return dialect == SqlDialect::Sqlite ? "date(substr(played_at, 1, 10), '-6 days', 'weekday 1')"
+                                         : "to_char(date_trunc('week', CAST(substr(played_at, 1, "
+                                           "10) AS date)), 'YYYY-MM-DD')";
+}
+
 template <std::size_t N>
-std::string step(const char* const (&statements)[N], const std::string& id) {
+std::string step(const char* const (&statements)[N], const std::string& id, SqlDialect dialect) {
     std::string step;
     for (const char* statement : statements) {
         std::string s = statement;
         replaceAll(s, "{ID}", id);
         replaceAll(s, "{BAND}", kScoreBandSql);
+        replaceAll(s, "{WEEK}", weekSql(dialect));
         step += s;
         step += ";\n";
     }
@@ -108,32 +119,35 @@ std::string step(const char* const (&statements)[N], const std::string& id) {
 
 }  // namespace
 
-const char* bestInDaysSql() {
-    // The branches read the index alone (it holds every column they use); only the rows
-    // shown are read from the table.
-    static const std::string sql = [] {
+const char* bestInSpanSql(RankingSpan::Kind kind) {
+    // A branch for each day or week, reading its index's entries alone (they hold every
+    // column the branch uses, the mark too); only the rows shown are read from the table.
+    // The mark is no way in ("+proof"): along the index by mark the rows would come out of
+    // order, and the whole mode would be read and sorted.
+    const auto sqlFor = [](const char* column) {
         std::string union_;
-        for (int day = 0; day < kRankingDays; ++day)
-            for (int proof = 0; proof <= 2; ++proof) {
-                if (!union_.empty()) union_ += " UNION ALL ";
-                union_ +=
-                    "SELECT * FROM (SELECT total_score, id FROM scores WHERE game_mode = $1 "
-                    "AND played_day = $" +
-                    std::to_string(4 + day) + " AND proof = " + std::to_string(proof) +
-                    " AND $3 <= " + std::to_string(proof) +
-                    " ORDER BY total_score DESC, id LIMIT $2) AS b" +
-                    std::to_string(day * 3 + proof);
-            }
+        for (int k = 0; k < kSpanNames; ++k) {
+            if (!union_.empty()) union_ += " UNION ALL ";
+            union_ += std::string(
+                          "SELECT * FROM (SELECT total_score, id FROM scores WHERE game_mode = "
+                          "$1 AND ") +
+                      column + " = $" + std::to_string(4 + k) +
+                      " AND +proof >= $3 ORDER BY total_score DESC, id LIMIT $2) AS b" +
+                      std::to_string(k);
+        }
         return "SELECT " QOB_RANKED_COLUMNS " FROM scores WHERE id IN (SELECT id FROM (" + union_ +
-               ") AS days ORDER BY total_score DESC, id LIMIT $2) ORDER BY total_score DESC, id";
-    }();
-    return sql.c_str();
+               ") AS span ORDER BY total_score DESC, id LIMIT $2) ORDER BY total_score DESC, id";
+    };
+    static const std::string days = sqlFor("played_day");
+    static const std::string weeks = sqlFor("played_week");
+    return (kind == RankingSpan::Weeks ? weeks : days).c_str();
 }
 
 std::vector<std::string> schemaSteps(SqlDialect dialect) {
     const std::string id =
         dialect == SqlDialect::Sqlite ? "INTEGER" : "BIGINT GENERATED BY DEFAULT AS IDENTITY";
-    return {step(kVersion1, id), step(kVersion2, id), step(kVersion3, id)};
+    return {step(kVersion1, id, dialect), step(kVersion2, id, dialect),
+            step(kVersion3, id, dialect)};
 }
 
 void updateSchema(SqlDialect dialect, const std::function<void(const std::string&)>& exec,

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ScoreStorage.h"
+
 namespace qob::site {
 
 enum class SqlDialect { Sqlite, Postgresql };
@@ -39,9 +41,9 @@ inline constexpr const char* kForgetPublications = "DELETE FROM publish_counts W
 inline constexpr const char* kInsertScore =
     "INSERT INTO scores (seal, game_mode, total_score, move_score, bonus_score, level_no, "
     "round_no, tiles_cleared, game_id, started_at, played_at, player_name, proof, "
-    "published_at, published_by, challenge_day, played_day) "
+    "published_at, published_by, challenge_day, played_day, played_week) "
     "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, "
-    "NULLIF($16, ''), substr($11, 1, 10)) "
+    "NULLIF($16, ''), substr($11, 1, 10), $17) "
     "ON CONFLICT (seal) DO NOTHING RETURNING id";
 // The text of the record just stored, in the same transaction.
 inline constexpr const char* kInsertText =
@@ -92,12 +94,9 @@ inline constexpr const char* kBestOfDay = "SELECT " QOB_RANKED_COLUMNS
                                           " FROM scores WHERE challenge_day = $1 "
                                           "ORDER BY total_score DESC, id LIMIT $2";
 
-// The days a period ranking reads at most: a week, and the days ahead that a player's
-// clock may stand in (records carry local time, up to 14 hours ahead of UTC).
-inline constexpr int kRankingDays = 10;
-// The best $2 of mode $1 played on the days $4 .. $(3 + kRankingDays) (an empty day: none)
-// with a mark of at least $3.
-const char* bestInDaysSql();
+// The best $2 of mode $1 with a mark of at least $3 played on the days (or in the weeks)
+// $4 .. $(3 + kSpanNames); an empty name stands for none.
+const char* bestInSpanSql(RankingSpan::Kind kind);
 
 // The site's keys: the first instance to save one makes it everyone's.
 inline constexpr const char* kChallengeKeyName = "challenge";

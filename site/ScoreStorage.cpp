@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "PostgresStorage.h"
+#include "SiteTime.h"
 #include "SqliteStorage.h"
 
 namespace qob::site {
@@ -22,6 +23,11 @@ void noteWrite(std::chrono::steady_clock::duration length) {
     std::int64_t longest = longestWriteMicroseconds.load();
     while (us > longest && !longestWriteMicroseconds.compare_exchange_weak(longest, us)) {
     }
+}
+
+std::string playedWeek(const ScoreEntry& entry) {
+    const std::optional<DateTime> played = parseSortable(entry.playedAt);
+    return played ? startOfWeek(*played).dayText() : std::string();
 }
 
 Publication ScoreStorage::publish(const ScoreEntry& entry) {

@@ -53,6 +53,17 @@ struct Publication {
     Placing dayPlacing;           // then: in that day's challenge
 };
 
+// What a ranking spans: all time, some days ("YYYY-MM-DD", the day of playedAt), or some
+// weeks (each named by its Monday).
+struct RankingSpan {
+    enum Kind { AllTime, Days, Weeks };
+    Kind kind = AllTime;
+    std::vector<std::string> names;  // at most kSpanNames
+};
+// Today and the two days ahead a player's clock may stand in (records carry local time, up
+// to 14 hours ahead of UTC); this week and the next.
+inline constexpr int kSpanNames = 3;
+
 struct RankedScore {
     std::int64_t rank = 0;
     std::string playerName;
@@ -80,13 +91,11 @@ class ScoreStorage {
     // Stores entries that are not there yet, in one transaction: for loading many records
     // at once (a benchmark's database, a new database from an old one's records).
     virtual void storeMany(const std::vector<ScoreEntry>& entries) = 0;
-    // The best `limit` of a mode played on one of `days` ("YYYY-MM-DD", the day of
-    // playedAt, at most kRankingDays; none: all time), by total score, the earlier
+    // The best `limit` of a mode played within `span`, by total score, the earlier
     // publication first among equals; with `replayedOnly`, of the records whose log was
     // replayed (规则核对 or 复盘验证) alone. Reads about as many rows as it gives.
-    virtual std::vector<RankedScore> best(const std::string& gameMode,
-                                          const std::vector<std::string>& days, bool replayedOnly,
-                                          int limit) = 0;
+    virtual std::vector<RankedScore> best(const std::string& gameMode, const RankingSpan& span,
+                                          bool replayedOnly, int limit) = 0;
     // The best `limit` of the daily challenge of `day` ("YYYY-MM-DD"), in the same order.
     virtual std::vector<RankedScore> bestOfDay(const std::string& day, int limit) = 0;
     // The key the daily challenge's seeds are made with: the one the database holds, or
@@ -121,6 +130,9 @@ class ScoreStorage {
 std::chrono::microseconds longestWrite();
 // Called by the storages with the length of each write transaction.
 void noteWrite(std::chrono::steady_clock::duration length);
+
+// The Monday of the week the entry was played in, "YYYY-MM-DD": the week it ranks in.
+std::string playedWeek(const ScoreEntry& entry);
 
 // Opens "sqlite:PATH" or "postgresql://..." (also "postgres://...") and brings the
 // schema up to date. Throws StorageError.

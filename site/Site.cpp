@@ -266,24 +266,27 @@ HttpResponse Site::ranking(std::string_view query) {
     if (period == "week") view.period = Period::Week;
     view.onlyVerified = decodedValue(query, "verified").value_or("") == "1";
 
-    // The days of the period, from its first to the last that a record's time may show
-    // (players' clocks run ahead of the site's by up to a zone).
-    std::vector<std::string> days;
+    // The days or weeks of the period, from its first to the last that a record's time may
+    // show (players' clocks run ahead of the site's by up to a zone).
+    RankingSpan span;
     if (view.period != Period::All) {
         const TimePoint now = settings_.clock();
         const DateTime today = localDateTime(now);
-        const std::string last = latestSaveTime(now).dayText();
-        for (DateTime day = view.period == Period::Today ? today : startOfWeek(today);
-             day.dayText() <= last && days.size() < static_cast<std::size_t>(kRankingDays);
-             day = addDays(day, 1))
-            days.push_back(day.dayText());
+        const bool week = view.period == Period::Week;
+        const DateTime last = latestSaveTime(now);
+        span.kind = week ? RankingSpan::Weeks : RankingSpan::Days;
+        const std::string end = (week ? startOfWeek(last) : last).dayText();
+        for (DateTime at = week ? startOfWeek(today) : today;
+             at.dayText() <= end && span.names.size() < static_cast<std::size_t>(kSpanNames);
+             at = addDays(at, week ? 7 : 1))
+            span.names.push_back(at.dayText());
     }
     StoragePool::Lease storage = storage_.borrow();
     try {
         for (const char* m : {kModeGame, kModeSport, kModeLim})
             if (view.onlyMode.empty() || view.onlyMode == m)
                 view.modes.push_back(
-                    ModeRanking{m, storage->best(m, days, view.onlyVerified, kRankingSize)});
+                    ModeRanking{m, storage->best(m, span, view.onlyVerified, kRankingSize)});
     } catch (const StorageError&) {
         storage.drop();
         throw;

@@ -208,7 +208,8 @@ bool SqliteStorage::insert(const ScoreEntry& e, std::int64_t& id) {
     insert.bind({e.seal, e.gameMode, std::int64_t{e.totalScore}, std::int64_t{e.moveScore},
                  std::int64_t{e.bonusScore}, std::int64_t{e.levelNo}, std::int64_t{e.roundNo},
                  std::int64_t{e.tilesCleared}, e.gameId, e.startedAt, e.playedAt, e.playerName,
-                 static_cast<std::int64_t>(e.proof), e.publishedAt, e.publishedBy, e.challengeDay});
+                 static_cast<std::int64_t>(e.proof), e.publishedAt, e.publishedBy, e.challengeDay,
+                 playedWeek(e)});
     const bool stored = insert.step();
     if (stored) id = insert.integer(0);
     insert.done();
@@ -268,20 +269,20 @@ std::int64_t SqliteStorage::betterInBand(const std::string& gameMode, const std:
     return better;
 }
 
-std::vector<RankedScore> SqliteStorage::best(const std::string& gameMode,
-                                             const std::vector<std::string>& days,
+std::vector<RankedScore> SqliteStorage::best(const std::string& gameMode, const RankingSpan& span,
                                              bool replayedOnly, int limit) {
-    if (days.empty()) {
+    if (span.kind == RankingSpan::AllTime) {
         Statement& select = statement(replayedOnly ? kBestReplayed : kBest);
         return rankedRows(select.bind({gameMode, std::int64_t{limit}}));
     }
-    if (days.size() > static_cast<std::size_t>(kRankingDays))
-        throw StorageError("a ranking of more days than a week's");
+    if (span.names.size() > static_cast<std::size_t>(kSpanNames))
+        throw StorageError("a ranking of more days or weeks than it reads");
     std::vector<Statement::Value> values = {gameMode, std::int64_t{limit},
                                             std::int64_t{replayedOnly ? 1 : 0}};
-    for (int k = 0; k < kRankingDays; ++k)
-        values.emplace_back(k < static_cast<int>(days.size()) ? days[k] : std::string());
-    return rankedRows(statement(bestInDaysSql()).bind(values));
+    for (int k = 0; k < kSpanNames; ++k)
+        values.emplace_back(k < static_cast<int>(span.names.size()) ? span.names[k]
+                                                                    : std::string());
+    return rankedRows(statement(bestInSpanSql(span.kind)).bind(values));
 }
 
 std::vector<RankedScore> SqliteStorage::bestOfDay(const std::string& day, int limit) {

@@ -80,7 +80,7 @@ TEST_F(Storage, TheRankingKeepsToItsPeriod) {
     storage->publish(entry("old", "sport", 900, "2026-02-27 23:59:59"));
     storage->publish(entry("new", "sport", 100, "2026-03-02 00:00:00"));
     const std::vector<RankedScore> week =
-        storage->best("sport", {"2026-03-02", "2026-03-03"}, false, 50);
+        storage->best("sport", {RankingSpan::Weeks, {"2026-03-02"}}, false, 50);
     ASSERT_EQ(week.size(), 1u);
     EXPECT_EQ(week[0].playerName, "玩家new");
     EXPECT_EQ(week[0].playedAt, "2026-03-02 00:00:00");
@@ -259,6 +259,7 @@ TEST_F(Storage, PlacesAndRankingsAreThoseOfAPlainCount) {
             out.push_back(r.playerName);
         return out;
     };
+    // Monday 2026-03-02 to Friday: days[0] is the Sunday before.
     const std::vector<std::string> week(days.begin() + 1, days.end());
     for (const std::string& mode : modes)
         for (const bool replayed : {false, true}) {
@@ -269,17 +270,19 @@ TEST_F(Storage, PlacesAndRankingsAreThoseOfAPlainCount) {
             EXPECT_EQ(
                 names(storage->best(mode, {}, replayed, 50)),
                 expected([&](const ScoreEntry& e) { return e.gameMode == mode && proofOk(e); }));
-            EXPECT_EQ(names(storage->best(mode, week, replayed, 50)),
-                      expected([&](const ScoreEntry& e) {
-                          return e.gameMode == mode && proofOk(e) &&
-                                 std::find(week.begin(), week.end(), e.playedAt.substr(0, 10)) !=
-                                     week.end();
-                      }));
-            EXPECT_EQ(names(storage->best(mode, {days[3]}, replayed, 50)),
-                      expected([&](const ScoreEntry& e) {
-                          return e.gameMode == mode && proofOk(e) &&
-                                 e.playedAt.substr(0, 10) == days[3];
-                      }));
+            EXPECT_EQ(
+                names(storage->best(mode, {RankingSpan::Weeks, {"2026-03-02"}}, replayed, 50)),
+                expected([&](const ScoreEntry& e) {
+                    return e.gameMode == mode && proofOk(e) &&
+                           std::find(week.begin(), week.end(), e.playedAt.substr(0, 10)) !=
+                               week.end();
+                }));
+            EXPECT_EQ(
+                names(storage->best(mode, {RankingSpan::Days, {days[3], days[4]}}, replayed, 50)),
+                expected([&](const ScoreEntry& e) {
+                    const std::string day = e.playedAt.substr(0, 10);
+                    return e.gameMode == mode && proofOk(e) && (day == days[3] || day == days[4]);
+                }));
         }
     EXPECT_EQ(names(storage->bestOfDay(days[0], 50)),
               expected([&](const ScoreEntry& e) { return e.challengeDay == days[0]; }));
@@ -338,7 +341,9 @@ TEST(StorageSchema, RecordsVerifiedBeforeTheChallengeAreMarkedAsRulesChecked) {
     // day of each record for today's and this week's rankings.
     EXPECT_EQ(storage->publish(entry("between", "lim", 850)).placing.rank, 2);
     EXPECT_EQ(storage->publish(entry("below", "lim", 799)).placing.rank, 4);
-    EXPECT_EQ(storage->best("lim", {"2026-03-04"}, false, 50).size(), 4u);
+    EXPECT_EQ(storage->best("lim", {RankingSpan::Days, {"2026-03-04"}}, false, 50).size(), 4u);
+    EXPECT_EQ(storage->best("lim", {RankingSpan::Weeks, {"2026-03-02"}}, false, 50).size(), 4u);
+    EXPECT_EQ(storage->best("lim", {RankingSpan::Weeks, {"2026-03-02"}}, true, 50).size(), 1u);
 }
 
 TEST_F(Storage, TheSchemaIsMadeOnceAndANewerOneIsLeftAlone) {
