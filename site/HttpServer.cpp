@@ -154,6 +154,12 @@ struct HttpServerCallbacks {
 
     static void library(void* cls, const char* format, va_list arguments) {
         auto* server = static_cast<HttpServer*>(cls);
+        // A client that goes away before its request is whole is no fault of the site, and
+        // a line each would let any client fill the log; the request's own line says
+        // "(not completed)", and ConnectionLimits counts the connections it closed.
+        for (const char* gone : {"Connection was closed by remote side",
+                                 "Connection socket is closed when reading request"})
+            if (std::strncmp(format, gone, std::strlen(gone)) == 0) return;
         char text[512];
         std::vsnprintf(text, sizeof text, format, arguments);
         std::string message = text;
