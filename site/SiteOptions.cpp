@@ -67,8 +67,8 @@ std::string siteUsage() {
            "                            open connections one address (an IPv6 address's\n"
            "                            /64) may hold (default " +
            std::to_string(http.connectionsPerAddress) +
-           ", with --trust-proxy 0; 0 for\n"
-           "                            no limit)\n"
+           ";\n"
+           "                            with --trust-proxy 0; 0 for no limit)\n"
            "  --header-timeout SECONDS  the time a connection has to send a request's line\n"
            "                            and headers, from its start or its last answer\n"
            "                            (default " +
@@ -87,7 +87,10 @@ std::string siteUsage() {
            " bytes\n(the record with every byte written as %XX). A request line and headers\n"
            "that do not fit in " +
            std::to_string(http.connectionMemory) +
-           " bytes are refused before they are read whole.\n"
+           " bytes are refused before they are read whole. A connection\n"
+           "without a byte coming or going for " +
+           std::to_string(http.timeoutSeconds) +
+           " s while it is answered is closed.\n"
            "\n"
            "One log line per request on standard error: time (UTC), client, method,\n"
            "target (shortened), status, duration.\n";
