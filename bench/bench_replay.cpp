@@ -133,7 +133,7 @@ void replayRecorded(benchmark::State& st, const Recorded& game) {
     }
     RecordReplay verdict;
     for (auto _ : st) {
-        verdict = replayRecord(game.text, *e.parse.values);
+        verdict = replayRecord(*e.parse.values, e.extras.log);
         benchmark::DoNotOptimize(verdict);
     }
     if (verdict.verdict != ReplayVerdict::Verified) st.SkipWithError(verdict.reason.c_str());

@@ -276,9 +276,8 @@ int show(const std::vector<std::string>& args) {
     for (const auto& [name, value] : gameLines(e))
         out << name << ": " << printable(value) << '\n';
     // What the record carries beyond its fields: the player's name and a challenge's day.
-    for (const char* key : {kNameKey, kDayKey})
-        if (const std::optional<std::string> value = findExtra(file.content.text, key))
-            out << key << ": " << printable(*value) << '\n';
+    for (const auto& [key, piece] : {std::pair{kNameKey, e.extras.name}, {kDayKey, e.extras.day}})
+        if (piece.value) out << key << ": " << printable(*piece.value) << '\n';
     out << "board:\n";
     for (int y = 1; y <= kBoardSize; ++y) {
         for (int x = 1; x <= kBoardSize; ++x) {

@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev qt6-translations-l10n
   libgtest-dev libbenchmark-dev clang-format
   pkg-config libmicrohttpd-dev libsqlite3-dev libpqxx-dev postgresql libssl-dev tzdata
+  libxml2-dev
   nginx curl
   fonts-wqy-microhei
   xvfb xauth

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fuzzes the record reader and the digest with libFuzzer: builds the fuzz programs with
+# Fuzzes the record reader, the digest and the limits of web pages with libFuzzer: builds the fuzz programs with
 # clang in build-fuzz/ and runs them one after the other for SECONDS in all (default 600,
 # ten minutes), each on its own corpus in build-fuzz/corpus/, which starts from its seeds
 # in tests/fuzz/seeds/ and keeps what the fuzzer finds between runs. A failing input is
@@ -18,7 +18,7 @@ fi
 build="$root/build-fuzz"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
   -DCMAKE_CXX_COMPILER=clang++-14 -DQOB_FUZZ=ON -DQOB_BUILD_BENCH=OFF >/dev/null
-targets=(record_text record_state digest)
+targets=(record_text record_state digest markup)
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 each=$((seconds / ${#targets[@]}))

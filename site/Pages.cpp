@@ -243,13 +243,16 @@ std::string Pages::answer(const Answer& a) const {
     const Publication& p = a.publication;
     const std::string mode = modeName(p.gameMode);
     const bool challenge = !p.challengeDay.empty();
-    const auto place = [](std::int64_t rank) {
-        return "第 <b>" + std::to_string(rank) + "</b> 名";
+    // A place: exact, or far down a long ranking, the share it is within.
+    const auto place = [](const Placing& placing) {
+        if (placing.rank > 0) return "第 <b>" + std::to_string(placing.rank) + "</b> 名";
+        return "前 <b>" + std::to_string(placing.topPercent) + "%</b>";
     };
     // A challenge ranks among the day's, and in its mode.
     const std::string where = challenge ? "每日挑战 " + p.challengeDay : mode;
     const std::string rank =
-        challenge ? place(p.dayRank) + "（" + mode + "中" + place(p.rank) + "）" : place(p.rank);
+        challenge ? place(p.dayPlacing) + "（" + mode + "中" + place(p.placing) + "）"
+                  : place(p.placing);
     const std::string toRanking =
         challenge
             ? "<p><a href=\"" + challengeLink(p.challengeDay) + "\">查看这一天的每日挑战</a></p>\n"

@@ -1,8 +1,10 @@
 #include "PostgresStorage.h"
 
+#include <chrono>
 #include <pqxx/pqxx>
 
 #include "Schema.h"
+#include "ScoreBands.h"
 
 namespace qob::site {
 
@@ -30,10 +32,13 @@ const char* const kStatements[][2] = {
     {"forget_publications", kForgetPublications},
     {"insert_score", kInsertScore},
     {"find_score", kFindScore},
-    {"rank_of", kRankOf},
-    {"rank_of_day", kRankOfDay},
+    {"insert_text", kInsertText},
+    {"count_in_band", kCountInBand},
+    {"band_counts", kBandCounts},
+    {"better_in_mode_band", kBetterInModeBand},
+    {"better_in_day_band", kBetterInDayBand},
     {"best", kBest},
-    {"best_since", kBestSince},
+    {"best_replayed", kBestReplayed},
     {"best_of_day", kBestOfDay},
     {"save_key", kSaveKey},
     {"find_key", kFindKey},
@@ -69,8 +74,13 @@ void PostgresStorage::migrate() {
 }
 
 void PostgresStorage::prepareStatements() {
+    // Every statement reads along the index its values pick, whatever they are: one plan
+    // made once serves (the period rankings' thirty branches would otherwise be planned
+    // anew at each of the first uses).
+    pqxx::nontransaction(connection_->db).exec("SET plan_cache_mode = force_generic_plan");
     for (const auto& [name, sql] : kStatements)
         connection_->db.prepare(name, sql);
+    connection_->db.prepare("best_in_days", bestInDaysSql());
 }
 
 int PostgresStorage::schemaVersion() {
@@ -97,36 +107,79 @@ std::int64_t PostgresStorage::countPublication(const std::string& client, std::i
     });
 }
 
-Publication PostgresStorage::publish(const ScoreEntry& e) {
+namespace {
+
+// Inserts the entry with its bands counted; false when a record with its seal is there
+// already (stored before, or by a transaction that committed while this one waited).
+bool insert(pqxx::work& w, const ScoreEntry& e, std::int64_t& id) {
+    const pqxx::result inserted = w.exec_prepared(
+        "insert_score", e.seal, e.gameMode, e.totalScore, e.moveScore, e.bonusScore, e.levelNo,
+        e.roundNo, e.tilesCleared, e.gameId, e.startedAt, e.playedAt, e.playerName,
+        static_cast<int>(e.proof), e.publishedAt, e.publishedBy, e.challengeDay);
+    if (inserted.empty()) return false;
+    id = inserted[0][0].as<std::int64_t>();
+    w.exec_prepared("insert_text", id, e.recordText);
+    const int band = scoreBand(e.totalScore);
+    w.exec_prepared("count_in_band", e.gameMode, band);
+    if (!e.challengeDay.empty()) w.exec_prepared("count_in_band", dayScope(e.challengeDay), band);
+    return true;
+}
+
+}  // namespace
+
+Publication PostgresStorage::store(const ScoreEntry& e) {
     return guarded([&] {
+        const auto begun = std::chrono::steady_clock::now();
         pqxx::work w(connection_->db);
         Publication p;
         p.gameMode = e.gameMode;
-        std::int64_t total = e.totalScore;
-        const pqxx::result inserted = w.exec_prepared(
-            "insert_score", e.seal, e.gameMode, e.totalScore, e.moveScore, e.bonusScore, e.levelNo,
-            e.roundNo, e.tilesCleared, e.gameId, e.startedAt, e.playedAt, e.playerName,
-            static_cast<int>(e.proof), e.recordText, e.publishedAt, e.publishedBy, e.challengeDay);
+        p.totalScore = e.totalScore;
         p.challengeDay = e.challengeDay;
-        if (!inserted.empty()) {
-            p.stored = true;
-            p.id = inserted[0][0].as<std::int64_t>();
-        } else {
-            // Stored before, or by a transaction that committed while this one waited.
+        p.stored = insert(w, e, p.id);
+        if (!p.stored) {
             const pqxx::result found = w.exec_prepared("find_score", e.seal);
             if (found.empty()) throw StorageError("a stored record went missing");
             p.id = found[0][0].as<std::int64_t>();
             p.gameMode = found[0][1].as<std::string>();
-            total = found[0][2].as<std::int64_t>();
+            p.totalScore = found[0][2].as<std::int32_t>();
             p.challengeDay = found[0][3].as<std::string>();
         }
-        p.rank = w.exec_prepared("rank_of", p.gameMode, total, p.id)[0][0].as<std::int64_t>() + 1;
-        if (!p.challengeDay.empty())
-            p.dayRank = w.exec_prepared("rank_of_day", p.challengeDay, total, p.id)[0][0]
-                            .as<std::int64_t>() +
-                        1;
         w.commit();
+        noteWrite(std::chrono::steady_clock::now() - begun);
         return p;
+    });
+}
+
+void PostgresStorage::storeMany(const std::vector<ScoreEntry>& entries) {
+    guarded([&] {
+        const auto begun = std::chrono::steady_clock::now();
+        pqxx::work w(connection_->db);
+        std::int64_t id = 0;
+        for (const ScoreEntry& e : entries)
+            insert(w, e, id);
+        w.commit();
+        noteWrite(std::chrono::steady_clock::now() - begun);
+        return 0;
+    });
+}
+
+ScoreStorage::BandCounts PostgresStorage::bandCounts(const std::string& scope, int band) {
+    return guarded([&] {
+        pqxx::nontransaction w(connection_->db);
+        const pqxx::row row = w.exec_prepared1("band_counts", scope, band);
+        return BandCounts{row[0].as<std::int64_t>(), row[1].as<std::int64_t>(),
+                          row[2].as<std::int64_t>()};
+    });
+}
+
+std::int64_t PostgresStorage::betterInBand(const std::string& gameMode, const std::string& day,
+                                           std::int32_t top, std::int32_t total, std::int64_t id) {
+    return guarded([&] {
+        pqxx::nontransaction w(connection_->db);
+        return w
+            .exec_prepared1(day.empty() ? "better_in_mode_band" : "better_in_day_band",
+                            day.empty() ? gameMode : day, top, total, id, kBandCountLimit)[0]
+            .as<std::int64_t>();
     });
 }
 
@@ -153,14 +206,21 @@ std::vector<RankedScore> rankedRows(const pqxx::result& found) {
 }  // namespace
 
 std::vector<RankedScore> PostgresStorage::best(const std::string& gameMode,
-                                               const std::string& playedSince, bool replayedOnly,
-                                               int limit) {
+                                               const std::vector<std::string>& days,
+                                               bool replayedOnly, int limit) {
+    if (days.size() > static_cast<std::size_t>(kRankingDays))
+        throw StorageError("a ranking of more days than a week's");
     return guarded([&] {
         pqxx::nontransaction w(connection_->db);
-        const int proof = replayedOnly ? 1 : 0;
-        return rankedRows(playedSince.empty()
-                              ? w.exec_prepared("best", gameMode, proof, limit)
-                              : w.exec_prepared("best_since", gameMode, proof, playedSince, limit));
+        if (days.empty())
+            return rankedRows(
+                w.exec_prepared(replayedOnly ? "best_replayed" : "best", gameMode, limit));
+        std::vector<std::string> all = days;
+        all.resize(kRankingDays);  // the days beyond the asked ones: none
+        static_assert(kRankingDays == 10);
+        return rankedRows(w.exec_prepared("best_in_days", gameMode, limit, replayedOnly ? 1 : 0,
+                                          all[0], all[1], all[2], all[3], all[4], all[5], all[6],
+                                          all[7], all[8], all[9]));
     });
 }
 

@@ -5,16 +5,11 @@
 namespace qob::site {
 
 PublishedRecord::PublishedRecord(std::string sent)
-    : bytes(std::move(sent)), text(fromCodePage936(bytes)) {
-    fieldCount = splitRecord(text, fields);
-    // Values only for what has the form of a record; the checks refuse the rest first.
-    if (fieldCount == kRecordFieldCount) parse = parseRecord(fields);
-    extras = readExtras(textAfterFields(text, fields, fieldCount));
-}
+    : bytes(std::move(sent)), text(fromCodePage936(bytes)), reading(examineRecord(text)) {}
 
 std::string PublishedRecord::seal() const {
-    return std::string(fields[2]) + std::string(fields[3]) + std::string(fields[4]) +
-           std::string(fields[5]);
+    const RecordPieces& f = reading.pieces;
+    return std::string(f[2]) + std::string(f[3]) + std::string(f[4]) + std::string(f[5]);
 }
 
 }  // namespace qob::site

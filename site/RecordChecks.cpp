@@ -26,40 +26,11 @@ std::string number(std::int64_t n) {
 
 // What a reason calls a field.
 std::string fieldName(int k) {
-    switch (k) {
-        case 8:
-            return "游戏编号";
-        case 9:
-            return "备用值";
-        case 10:
-            return "开始时间";
-        case 11:
-            return "保存时间";
-        case 12:
-            return "总分";
-        case 13:
-            return "分";
-        case 14:
-            return "奖";
-        case 15:
-            return "模式";
-        case 16:
-            return "状态";
-        case 17:
-            return "关数";
-        case 18:
-            return "轮数";
-        case 19:
-            return "消珠数";
-        case 20:
-            return "时钟";
-        case 21:
-            return "过关条";
-        case 22:
-            return "转动次数";
-        default:
-            break;
-    }
+    // Fields 8 to 22, the game variables.
+    static const char* const kVariables[] = {
+        "游戏编号", "备用值", "开始时间", "保存时间", "总分", "分",     "奖",      "模式",
+        "状态",     "关数",   "轮数",     "消珠数",   "时钟", "过关条", "转动次数"};
+    if (k >= 8 && k <= 22) return kVariables[k - 8];
     if (k >= 31 && k <= 79) return "消去 " + number(k - 30) + " 颗的次数";
     if (k >= 81 && k <= 129) return "珠台格子";
     return "固定字段";
@@ -81,24 +52,21 @@ std::int64_t movePointsOf(const std::string& mode, int n) {
 // The record as the game writes it: nothing but printable text, 201 fields or more,
 // "QOB", a score record sealed as one.
 Refusal formRefusal(const PublishedRecord& record) {
-    const RecordPieces& pieces = record.fields;
+    const RecordExamination& e = record.reading;
     if (record.bytes.size() > kScoreRecordLimit)
         return "记录太大：成绩记录最多 " + number(kScoreRecordLimit) + " 字节。";
     for (const char c : record.bytes)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             return std::string("记录中有控制字符（如换行），这不是游戏写下的记录。");
-    if (record.fieldCount < kRecordFieldCount)
-        return "记录不完整：只有 " + number(record.fieldCount) + " 个字段，成绩记录有 " +
+    if (e.fieldCount < kRecordFieldCount)
+        return "记录不完整：只有 " + number(e.fieldCount) + " 个字段，成绩记录有 " +
                number(kRecordFieldCount) + " 个。";
-    if (pieces[0] != "QOB") return std::string("这不是霁虹珠台的记录：记录的开头不是“QOB”。");
-    if (pieces[1] == kKindSave)
+    if (e.pieces[0] != "QOB") return std::string("这不是霁虹珠台的记录：记录的开头不是“QOB”。");
+    if (e.kind == kKindSave)
         return std::string(
             "这是进度记录（save），不是成绩记录：只能发布游戏保存的成绩记录（.rec 文件）。");
-    if (pieces[1] != kKindRec) return std::string("记录的种类不明：只能发布成绩记录（rec）。");
-    const RecordSeal seal = sealRecord(kKindRec, pieces);
-    if (pieces[2] != seal.digest1 || pieces[3] != seal.digest2 || pieces[4] != seal.digest3 ||
-        pieces[5] != seal.digest4)
-        return std::string("记录的校验不符：记录在保存之后被改动过。");
+    if (e.kind != kKindRec) return std::string("记录的种类不明：只能发布成绩记录（rec）。");
+    if (!e.sealSound) return std::string("记录的校验不符：记录在保存之后被改动过。");
     return std::nullopt;
 }
 
@@ -313,9 +281,8 @@ Refusal timeRefusal(const RecordValues& v, TimePoint now) {
     const std::int64_t started = secondsOf(v.startTime);
     const std::int64_t saved = secondsOf(v.saveTime);
     if (started > saved) return std::string("开始时间晚于保存时间。");
-    const std::int64_t latest =
-        secondsOf(utcDateTime(now)) + kLatestZoneSeconds + kClockSlackSeconds;
-    if (saved > latest) return std::string("保存时间在将来：请检查电脑的日期和时间。");
+    if (saved > secondsOf(latestSaveTime(now)))
+        return std::string("保存时间在将来：请检查电脑的日期和时间。");
     if (v.gameMode == kModeSport && v.clockValue >= 2) {
         // After the first tick of a level the clock ticks once every clockInterval.
         const double needed = (v.clockValue - 1) * Game::clockInterval(v.levelNo) / 1000.0;
@@ -355,6 +322,10 @@ std::size_t utf8Length(std::string_view s) {
 }
 
 }  // namespace
+
+DateTime latestSaveTime(TimePoint now) {
+    return utcDateTime(now + std::chrono::seconds(kLatestZoneSeconds + kClockSlackSeconds));
+}
 
 SumRange sumRange(const std::function<std::int64_t(int)>& value, std::int64_t rounds,
                   std::int64_t tiles, int nLow, int nHigh) {
@@ -433,16 +404,16 @@ RecordVerdict checkScoreRecord(const PublishedRecord& record, TimePoint now,
                                const ChallengeOfDay& challengeOf) {
     RecordVerdict verdict;
     Refusal r = formRefusal(record);
-    if (!r && !record.parse.values) r = notWrittenByTheGame(record.parse.badField);
+    if (!r && !record.reading.parse.values) r = notWrittenByTheGame(record.reading.parse.badField);
     if (r) {
         verdict.reason = std::move(*r);
         return verdict;
     }
-    const RecordValues& v = *record.parse.values;
-    const RecordExtrasRead& extras = record.extras;
+    const RecordValues& v = *record.reading.parse.values;
+    const RecordExtrasRead& extras = record.reading.extras;
     MoveSizes sizes;
     r = counterRefusal(v);
-    if (!r) r = fixedFieldRefusal(record.fields);
+    if (!r) r = fixedFieldRefusal(record.reading.pieces);
     if (!r) r = valueRefusal(v);
     if (!r) r = modeRefusal(v);
     if (!r) r = countRefusal(v, sizes);

@@ -22,6 +22,9 @@ namespace qob::site {
 inline constexpr std::int64_t kLatestZoneSeconds = 14 * 3600;
 inline constexpr std::int64_t kClockSlackSeconds = 10 * 60;
 
+// The latest save time a record may carry at the site's moment `now`.
+DateTime latestSaveTime(TimePoint now);
+
 struct RecordVerdict {
     bool accepted = false;
     std::string reason;         // why the record is refused, for the player to read

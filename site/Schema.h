@@ -39,33 +39,65 @@ inline constexpr const char* kForgetPublications = "DELETE FROM publish_counts W
 inline constexpr const char* kInsertScore =
     "INSERT INTO scores (seal, game_mode, total_score, move_score, bonus_score, level_no, "
     "round_no, tiles_cleared, game_id, started_at, played_at, player_name, proof, "
-    "record_text, published_at, published_by, challenge_day) "
-    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, "
-    "NULLIF($17, '')) "
+    "published_at, published_by, challenge_day, played_day) "
+    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, "
+    "NULLIF($16, ''), substr($11, 1, 10)) "
     "ON CONFLICT (seal) DO NOTHING RETURNING id";
+// The text of the record just stored, in the same transaction.
+inline constexpr const char* kInsertText =
+    "INSERT INTO record_texts (id, record_text) VALUES ($1, $2)";
 inline constexpr const char* kFindScore =
     "SELECT id, game_mode, total_score, COALESCE(challenge_day, '') FROM scores WHERE seal = $1";
-inline constexpr const char* kRankOf =
-    "SELECT COUNT(*) FROM scores WHERE game_mode = $1 "
-    "AND (total_score > $2 OR (total_score = $2 AND id < $3))";
-// Along the challenge index.
-inline constexpr const char* kRankOfDay =
-    "SELECT COUNT(*) FROM scores WHERE challenge_day = $1 "
-    "AND (total_score > $2 OR (total_score = $2 AND id < $3))";
-// All time, along the rank index; a period, along the day index (few rows, sorted).
-// `proof >= $2`: 1 for the records whose log was replayed, 0 for all.
-inline constexpr const char* kBest =
-    "SELECT player_name, total_score, level_no, round_no, tiles_cleared, played_at, proof, "
-    "published_at FROM scores WHERE game_mode = $1 AND proof >= $2 "
-    "ORDER BY total_score DESC, id LIMIT $3";
-inline constexpr const char* kBestSince =
-    "SELECT player_name, total_score, level_no, round_no, tiles_cleared, played_at, proof, "
-    "published_at FROM scores WHERE game_mode = $1 AND proof >= $2 AND played_at >= $3 "
-    "ORDER BY total_score DESC, id LIMIT $4";
+
+// One more record of a scope in a band, in the transaction that stores it.
+inline constexpr const char* kCountInBand =
+    "INSERT INTO score_bands (scope, band, count) VALUES ($1, $2, 1) "
+    "ON CONFLICT (scope, band) DO UPDATE SET count = score_bands.count + 1";
+// The records of a scope in the bands above band $2, in band $2, and in all: a hundred rows
+// at most.
+inline constexpr const char* kBandCounts =
+    "SELECT COALESCE(SUM(CASE WHEN band > $2 THEN count ELSE 0 END), 0), "
+    "COALESCE(SUM(CASE WHEN band = $2 THEN count ELSE 0 END), 0), COALESCE(SUM(count), 0) "
+    "FROM score_bands WHERE scope = $1";
+// The records of a mode, or of a day's challenge, better than (score $3, id $4) within its
+// band (scores up to $2), counted along the ranking's index up to $5.
+inline constexpr const char* kBetterInModeBand =
+    "SELECT COUNT(*) FROM (SELECT 1 FROM scores WHERE game_mode = $1 AND total_score <= $2 "
+    "AND (total_score > $3 OR (total_score = $3 AND id < $4)) LIMIT $5) AS better";
+inline constexpr const char* kBetterInDayBand =
+    "SELECT COUNT(*) FROM (SELECT 1 FROM scores WHERE challenge_day = $1 AND total_score <= $2 "
+    "AND (total_score > $3 OR (total_score = $3 AND id < $4)) LIMIT $5) AS better";
+
+// The columns of a ranked row, in the order RankedScore is read from.
+#define QOB_RANKED_COLUMNS                                                            \
+    "player_name, total_score, level_no, round_no, tiles_cleared, played_at, proof, " \
+    "published_at, id"
+
+// Every ranking reads its rows in the order shown, along an index, and stops at its limit:
+// all time along the rank index; the replayed records along the index by mark (one range
+// for each mark); a period along the index by day and mark (a range for each day and mark,
+// see kBestInDays).
+inline constexpr const char* kBest = "SELECT " QOB_RANKED_COLUMNS
+                                     " FROM scores WHERE game_mode = $1 "
+                                     "ORDER BY total_score DESC, id LIMIT $2";
+inline constexpr const char* kBestReplayed =
+    "SELECT " QOB_RANKED_COLUMNS
+    " FROM scores WHERE id IN (SELECT id FROM (SELECT * FROM (SELECT total_score, id FROM scores "
+    "WHERE game_mode = $1 AND proof = 2 ORDER BY total_score DESC, id LIMIT $2) AS replayed "
+    "UNION ALL SELECT * FROM (SELECT total_score, id FROM scores WHERE game_mode = $1 AND proof = "
+    "1 ORDER BY total_score DESC, id LIMIT $2) AS checked) AS marks ORDER BY total_score DESC, id "
+    "LIMIT $2) ORDER BY total_score DESC, id";
 // A day's challenge, along the challenge index.
-inline constexpr const char* kBestOfDay =
-    "SELECT player_name, total_score, level_no, round_no, tiles_cleared, played_at, proof, "
-    "published_at FROM scores WHERE challenge_day = $1 ORDER BY total_score DESC, id LIMIT $2";
+inline constexpr const char* kBestOfDay = "SELECT " QOB_RANKED_COLUMNS
+                                          " FROM scores WHERE challenge_day = $1 "
+                                          "ORDER BY total_score DESC, id LIMIT $2";
+
+// The days a period ranking reads at most: a week, and the days ahead that a player's
+// clock may stand in (records carry local time, up to 14 hours ahead of UTC).
+inline constexpr int kRankingDays = 10;
+// The best $2 of mode $1 played on the days $4 .. $(3 + kRankingDays) (an empty day: none)
+// with a mark of at least $3.
+const char* bestInDaysSql();
 
 // The site's keys: the first instance to save one makes it everyone's.
 inline constexpr const char* kChallengeKeyName = "challenge";

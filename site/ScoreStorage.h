@@ -4,6 +4,7 @@
 // PostgreSQL), one schema for both (Schema.h). An instance is one connection: use it
 // from one thread at a time.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "Proof.h"
+#include "ScoreBands.h"
 
 namespace qob::site {
 
@@ -45,9 +47,10 @@ struct Publication {
     bool stored = false;  // false: the record was there already
     std::int64_t id = 0;
     std::string gameMode;
-    std::int64_t rank = 0;     // in its mode, over all time
-    std::string challengeDay;  // the record's, when it is a daily challenge
-    std::int64_t dayRank = 0;  // then: in that day's challenge
+    std::int32_t totalScore = 0;  // the stored record's
+    Placing placing;              // in its mode, over all time
+    std::string challengeDay;     // the record's, when it is a daily challenge
+    Placing dayPlacing;           // then: in that day's challenge
 };
 
 struct RankedScore {
@@ -71,13 +74,18 @@ class ScoreStorage {
     // minutes.
     virtual std::int64_t countPublication(const std::string& client, std::int64_t minute) = 0;
     // Stores the entry unless a record with its seal is there already; either way tells
-    // where that record ranks.
-    virtual Publication publish(const ScoreEntry& entry) = 0;
-    // The best `limit` of a mode played at or after `playedSince` (same form as playedAt;
-    // empty: all time), by total score, the earlier publication first among equals; with
-    // `replayedOnly`, of the records whose log was replayed (规则核对 or 复盘验证) alone.
+    // where that record ranks. The write holds the entry and the counts of its bands
+    // alone; the place is read after it (ScoreBands.h).
+    Publication publish(const ScoreEntry& entry);
+    // Stores entries that are not there yet, in one transaction: for loading many records
+    // at once (a benchmark's database, a new database from an old one's records).
+    virtual void storeMany(const std::vector<ScoreEntry>& entries) = 0;
+    // The best `limit` of a mode played on one of `days` ("YYYY-MM-DD", the day of
+    // playedAt, at most kRankingDays; none: all time), by total score, the earlier
+    // publication first among equals; with `replayedOnly`, of the records whose log was
+    // replayed (规则核对 or 复盘验证) alone. Reads about as many rows as it gives.
     virtual std::vector<RankedScore> best(const std::string& gameMode,
-                                          const std::string& playedSince, bool replayedOnly,
+                                          const std::vector<std::string>& days, bool replayedOnly,
                                           int limit) = 0;
     // The best `limit` of the daily challenge of `day` ("YYYY-MM-DD"), in the same order.
     virtual std::vector<RankedScore> bestOfDay(const std::string& day, int limit) = 0;
@@ -87,7 +95,32 @@ class ScoreStorage {
     virtual std::int64_t storedCount() = 0;
     // The schema version the database holds.
     virtual int schemaVersion() = 0;
+
+  protected:
+    // The write of a publication: the entry stored with its bands counted, or the record
+    // with its seal found; its id, mode, total and day set in the answer.
+    virtual Publication store(const ScoreEntry& entry) = 0;
+    struct BandCounts {
+        std::int64_t above = 0;
+        std::int64_t inBand = 0;
+        std::int64_t total = 0;
+    };
+    virtual BandCounts bandCounts(const std::string& scope, int band) = 0;
+    // The records of the mode (or, with a day, of that day's challenge) better than the
+    // record `id` with `total` and no higher than `top`, up to kBandCountLimit.
+    virtual std::int64_t betterInBand(const std::string& gameMode, const std::string& day,
+                                      std::int32_t top, std::int32_t total, std::int64_t id) = 0;
+
+  private:
+    Placing placing(const std::string& scope, const std::string& gameMode, const std::string& day,
+                    const Publication& p);
 };
+
+// The longest write transaction any connection of this process has held, for the
+// operator (qob-site prints it when it stops) and the benchmarks.
+std::chrono::microseconds longestWrite();
+// Called by the storages with the length of each write transaction.
+void noteWrite(std::chrono::steady_clock::duration length);
 
 // Opens "sqlite:PATH" or "postgresql://..." (also "postgres://...") and brings the
 // schema up to date. Throws StorageError.

@@ -8,6 +8,7 @@
 #include "RecordChecks.h"
 #include "RecordExtras.h"
 #include "RecordFiles.h"
+#include "Schema.h"
 #include "SitePing.h"
 #include "WebText.h"
 
@@ -219,7 +220,7 @@ HttpResponse Site::publish(const HttpRequest& request, std::string_view query) {
             record, now, [this](const std::string& day) { return challengeOf(day); });
         if (!verdict.accepted) return refusal(verdict.reason);
 
-        const RecordValues& v = *record.parse.values;
+        const RecordValues& v = *record.reading.parse.values;
         ScoreEntry entry;
         entry.seal = record.seal();
         entry.gameMode = v.gameMode;
@@ -232,9 +233,9 @@ HttpResponse Site::publish(const HttpRequest& request, std::string_view query) {
         entry.gameId = v.gameID;
         entry.startedAt = sortableText(v.startTime);
         entry.playedAt = sortableText(v.saveTime);
-        entry.playerName = playerNameOf(record.extras.name);
+        entry.playerName = playerNameOf(record.reading.extras.name);
         entry.proof = verdict.proof;
-        entry.challengeDay = record.extras.day.value.value_or("");
+        entry.challengeDay = record.reading.extras.day.value.value_or("");
         entry.recordText = record.text;
         entry.publishedAt = sortableText(utcDateTime(now));
         entry.publishedBy = clientOf(request);
@@ -265,16 +266,24 @@ HttpResponse Site::ranking(std::string_view query) {
     if (period == "week") view.period = Period::Week;
     view.onlyVerified = decodedValue(query, "verified").value_or("") == "1";
 
-    const DateTime today = localDateTime(settings_.clock());
-    const std::string since = view.period == Period::Today  ? sortableText(startOfDay(today))
-                              : view.period == Period::Week ? sortableText(startOfWeek(today))
-                                                            : std::string();
+    // The days of the period, from its first to the last that a record's time may show
+    // (players' clocks run ahead of the site's by up to a zone).
+    std::vector<std::string> days;
+    if (view.period != Period::All) {
+        const TimePoint now = settings_.clock();
+        const DateTime today = localDateTime(now);
+        const std::string last = latestSaveTime(now).dayText();
+        for (DateTime day = view.period == Period::Today ? today : startOfWeek(today);
+             day.dayText() <= last && days.size() < static_cast<std::size_t>(kRankingDays);
+             day = addDays(day, 1))
+            days.push_back(day.dayText());
+    }
     StoragePool::Lease storage = storage_.borrow();
     try {
         for (const char* m : {kModeGame, kModeSport, kModeLim})
             if (view.onlyMode.empty() || view.onlyMode == m)
                 view.modes.push_back(
-                    ModeRanking{m, storage->best(m, since, view.onlyVerified, kRankingSize)});
+                    ModeRanking{m, storage->best(m, days, view.onlyVerified, kRankingSize)});
     } catch (const StorageError&) {
         storage.drop();
         throw;

@@ -1,8 +1,10 @@
 #include "SqliteStorage.h"
 
+#include <chrono>
 #include <variant>
 
 #include "Schema.h"
+#include "ScoreBands.h"
 
 namespace qob::site {
 
@@ -27,6 +29,9 @@ class SqliteStorage::Statement {
 
     // Binds $1, $2, ... in order.
     Statement& bind(std::initializer_list<Value> values) {
+        return bind(std::vector<Value>(values));
+    }
+    Statement& bind(const std::vector<Value>& values) {
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
         int k = 1;
@@ -97,7 +102,11 @@ void runSql(sqlite3* db, const std::string& sql) {
 // A transaction that takes the write lock at once, rolled back unless committed.
 class WriteTransaction {
   public:
-    explicit WriteTransaction(sqlite3* db) : db_(db) { runSql(db_, "BEGIN IMMEDIATE"); }
+    explicit WriteTransaction(sqlite3* db) : db_(db) {
+        runSql(db_, "BEGIN IMMEDIATE");
+        // From here the database's one write lock is held.
+        begun_ = std::chrono::steady_clock::now();
+    }
     ~WriteTransaction() {
         if (!done_) {
             try {
@@ -109,11 +118,13 @@ class WriteTransaction {
     void commit() {
         runSql(db_, "COMMIT");
         done_ = true;
+        noteWrite(std::chrono::steady_clock::now() - begun_);
     }
 
   private:
     sqlite3* db_;
     bool done_ = false;
+    std::chrono::steady_clock::time_point begun_;
 };
 
 }  // namespace
@@ -192,61 +203,89 @@ std::int64_t SqliteStorage::countPublication(const std::string& client, std::int
     return n;
 }
 
-Publication SqliteStorage::publish(const ScoreEntry& e) {
-    WriteTransaction transaction(db_);
-    Publication p;
+bool SqliteStorage::insert(const ScoreEntry& e, std::int64_t& id) {
     Statement& insert = statement(kInsertScore);
     insert.bind({e.seal, e.gameMode, std::int64_t{e.totalScore}, std::int64_t{e.moveScore},
                  std::int64_t{e.bonusScore}, std::int64_t{e.levelNo}, std::int64_t{e.roundNo},
                  std::int64_t{e.tilesCleared}, e.gameId, e.startedAt, e.playedAt, e.playerName,
-                 static_cast<std::int64_t>(e.proof), e.recordText, e.publishedAt, e.publishedBy,
-                 e.challengeDay});
-    std::int64_t total = e.totalScore;
+                 static_cast<std::int64_t>(e.proof), e.publishedAt, e.publishedBy, e.challengeDay});
+    const bool stored = insert.step();
+    if (stored) id = insert.integer(0);
+    insert.done();
+    if (!stored) return false;
+    statement(kInsertText).bind({id, e.recordText}).run();
+    const std::int64_t band = scoreBand(e.totalScore);
+    statement(kCountInBand).bind({e.gameMode, band}).run();
+    if (!e.challengeDay.empty())
+        statement(kCountInBand).bind({dayScope(e.challengeDay), band}).run();
+    return true;
+}
+
+Publication SqliteStorage::store(const ScoreEntry& e) {
+    WriteTransaction transaction(db_);
+    Publication p;
     p.gameMode = e.gameMode;
+    p.totalScore = e.totalScore;
     p.challengeDay = e.challengeDay;
-    if (insert.step()) {
-        p.stored = true;
-        p.id = insert.integer(0);
-        insert.done();
-    } else {
-        insert.done();
+    p.stored = insert(e, p.id);
+    if (!p.stored) {
         Statement& find = statement(kFindScore);
         if (!find.bind({e.seal}).step()) throw StorageError("a stored record went missing");
         p.id = find.integer(0);
         p.gameMode = find.text(1);
-        total = find.integer(2);
+        p.totalScore = static_cast<std::int32_t>(find.integer(2));
         p.challengeDay = find.text(3);
         find.done();
     }
-    const auto rankAmong = [&](const char* sql, const std::string& among) {
-        Statement& rank = statement(sql);
-        rank.bind({among, total, p.id});
-        const std::int64_t better = rank.step() ? rank.integer(0) : 0;
-        rank.done();
-        return better + 1;
-    };
-    p.rank = rankAmong(kRankOf, p.gameMode);
-    if (!p.challengeDay.empty()) p.dayRank = rankAmong(kRankOfDay, p.challengeDay);
     transaction.commit();
     return p;
 }
 
+void SqliteStorage::storeMany(const std::vector<ScoreEntry>& entries) {
+    WriteTransaction transaction(db_);
+    std::int64_t id = 0;
+    for (const ScoreEntry& e : entries)
+        insert(e, id);
+    transaction.commit();
+}
+
+ScoreStorage::BandCounts SqliteStorage::bandCounts(const std::string& scope, int band) {
+    Statement& select = statement(kBandCounts);
+    BandCounts counts;
+    if (select.bind({scope, std::int64_t{band}}).step())
+        counts = BandCounts{select.integer(0), select.integer(1), select.integer(2)};
+    select.done();
+    return counts;
+}
+
+std::int64_t SqliteStorage::betterInBand(const std::string& gameMode, const std::string& day,
+                                         std::int32_t top, std::int32_t total, std::int64_t id) {
+    Statement& count = statement(day.empty() ? kBetterInModeBand : kBetterInDayBand);
+    count.bind({day.empty() ? gameMode : day, std::int64_t{top}, std::int64_t{total}, id,
+                kBandCountLimit});
+    const std::int64_t better = count.step() ? count.integer(0) : 0;
+    count.done();
+    return better;
+}
+
 std::vector<RankedScore> SqliteStorage::best(const std::string& gameMode,
-                                             const std::string& playedSince, bool replayedOnly,
-                                             int limit) {
-    Statement& select = statement(playedSince.empty() ? kBest : kBestSince);
-    const std::int64_t proof = replayedOnly ? 1 : 0;
-    if (playedSince.empty())
-        select.bind({gameMode, proof, std::int64_t{limit}});
-    else
-        select.bind({gameMode, proof, playedSince, std::int64_t{limit}});
-    return rankedRows(select);
+                                             const std::vector<std::string>& days,
+                                             bool replayedOnly, int limit) {
+    if (days.empty()) {
+        Statement& select = statement(replayedOnly ? kBestReplayed : kBest);
+        return rankedRows(select.bind({gameMode, std::int64_t{limit}}));
+    }
+    if (days.size() > static_cast<std::size_t>(kRankingDays))
+        throw StorageError("a ranking of more days than a week's");
+    std::vector<Statement::Value> values = {gameMode, std::int64_t{limit},
+                                            std::int64_t{replayedOnly ? 1 : 0}};
+    for (int k = 0; k < kRankingDays; ++k)
+        values.emplace_back(k < static_cast<int>(days.size()) ? days[k] : std::string());
+    return rankedRows(statement(bestInDaysSql()).bind(values));
 }
 
 std::vector<RankedScore> SqliteStorage::bestOfDay(const std::string& day, int limit) {
-    Statement& select = statement(kBestOfDay);
-    select.bind({day, std::int64_t{limit}});
-    return rankedRows(select);
+    return rankedRows(statement(kBestOfDay).bind({day, std::int64_t{limit}}));
 }
 
 std::vector<RankedScore> SqliteStorage::rankedRows(Statement& select) {

@@ -18,8 +18,8 @@ class SqliteStorage : public ScoreStorage {
     ~SqliteStorage() override;
 
     std::int64_t countPublication(const std::string& client, std::int64_t minute) override;
-    Publication publish(const ScoreEntry& entry) override;
-    std::vector<RankedScore> best(const std::string& gameMode, const std::string& playedSince,
+    void storeMany(const std::vector<ScoreEntry>& entries) override;
+    std::vector<RankedScore> best(const std::string& gameMode, const std::vector<std::string>& days,
                                   bool replayedOnly, int limit) override;
     std::vector<RankedScore> bestOfDay(const std::string& day, int limit) override;
     std::string challengeKey(const std::string& fresh) override;
@@ -28,7 +28,16 @@ class SqliteStorage : public ScoreStorage {
 
     class Statement;
 
+  protected:
+    Publication store(const ScoreEntry& entry) override;
+    BandCounts bandCounts(const std::string& scope, int band) override;
+    std::int64_t betterInBand(const std::string& gameMode, const std::string& day, std::int32_t top,
+                              std::int32_t total, std::int64_t id) override;
+
   private:
+    // Inserts the entry with its bands counted, inside a write transaction; false when a
+    // record with its seal is there already.
+    bool insert(const ScoreEntry& entry, std::int64_t& id);
     Statement& statement(const char* sql);
     std::vector<RankedScore> rankedRows(Statement& select);
     void exec(const std::string& sql);

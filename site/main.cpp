@@ -136,7 +136,9 @@ int main(int argc, char** argv) {
         int signal = 0;
         sigwait(&stopSignals, &signal);
         server.stop();
-        std::cout << "qob-site stopped" << std::endl;
+        // How long the database's write lock was held at most: what publishers wait for.
+        std::cout << "qob-site stopped; the longest write transaction took "
+                  << longestWrite().count() / 1000.0 << " ms" << std::endl;
     } catch (const std::exception& e) {
         std::cerr << "qob-site: " << e.what() << "\n";
         return 1;

@@ -193,6 +193,14 @@ int splitRecord(std::string_view text, RecordPieces& pieces) {
     return n;
 }
 
+std::string_view textAfterFields(std::string_view recordText, const RecordPieces& fields,
+                                 int fieldCount) {
+    if (fieldCount < kRecordFieldCount) return {};
+    const std::string_view last = fields[kRecordFieldCount - 1];
+    return recordText.substr(static_cast<std::size_t>(last.data() - recordText.data()) +
+                             last.size());
+}
+
 RecordSeal sealRecord(std::string_view kind, const RecordPieces& pieces) {
     RecordSeal seal;
     appendFields(seal.input1, pieces, 6, 11);
@@ -269,9 +277,10 @@ RecordCheck checkRecord(std::string_view text, std::string_view kind) {
 
 RecordExamination examineRecord(std::string_view text) {
     RecordExamination e;
-    const int count = splitRecord(text, e.pieces);
+    e.fieldCount = splitRecord(text, e.pieces);
     e.kind = e.pieces[1];
-    if (count < kRecordFieldCount) return e;
+    if (e.fieldCount < kRecordFieldCount) return e;
+    e.extras = readExtras(textAfterFields(text, e.pieces, e.fieldCount));
     if (e.kind == kKindSave || e.kind == kKindRec)
         e.sealSound = sealMatches(e.pieces, e.kind, sealRecord(e.kind, e.pieces));
     e.parse = parseRecord(e.pieces);

@@ -11,6 +11,7 @@
 #include "DateTime.h"
 #include "GameState.h"
 #include "GameWindow.h"
+#include "RecordExtras.h"
 
 namespace qob {
 
@@ -33,6 +34,11 @@ using RecordPieces = std::array<std::string_view, kRecordFieldCount>;
 // Splits at "|" and returns the number of fields found, at most 201; the fields
 // that are missing are left empty.
 int splitRecord(std::string_view text, RecordPieces& pieces);
+
+// The text that follows field 200 of a record split by splitRecord: its pieces, each
+// starting with its "|" (empty when there are none).
+std::string_view textAfterFields(std::string_view recordText, const RecordPieces& fields,
+                                 int fieldCount);
 
 // The four digest inputs and the four digests of a record of the given kind.
 struct RecordSeal {
@@ -96,10 +102,12 @@ RecordCheck checkRecord(std::string_view text, std::string_view kind);
 // What a record text is, judged against the kind it names itself.
 struct RecordExamination {
     RecordCheck check = RecordCheck::Short;
-    std::string kind;        // field 1 as written
-    bool sealSound = false;  // the digests match the kind, which is "save" or "rec"
-    RecordParse parse;       // when the text has 201 fields
-    RecordPieces pieces{};   // views into the examined text
+    std::string kind;         // field 1 as written
+    bool sealSound = false;   // the digests match the kind, which is "save" or "rec"
+    RecordParse parse;        // when the text has 201 fields
+    RecordPieces pieces{};    // views into the examined text
+    int fieldCount = 0;       // of the 201, how many the text has
+    RecordExtrasRead extras;  // the pieces after field 200
 };
 RecordExamination examineRecord(std::string_view text);
 

@@ -65,14 +65,6 @@ std::string formatExtras(const std::vector<RecordExtra>& extras) {
     return out;
 }
 
-std::string_view textAfterFields(std::string_view recordText, const RecordPieces& fields,
-                                 int fieldCount) {
-    if (fieldCount < kRecordFieldCount) return {};
-    const std::string_view last = fields[kRecordFieldCount - 1];
-    return recordText.substr(static_cast<std::size_t>(last.data() - recordText.data()) +
-                             last.size());
-}
-
 ExtraPiece extraPiece(std::string_view afterFields, std::string_view key) {
     std::string_view rest = afterFields;
     while (!rest.empty()) {
@@ -104,10 +96,6 @@ std::string_view afterFieldsOf(std::string_view recordText) {
 
 std::optional<std::string> findExtra(std::string_view recordText, std::string_view key) {
     return extraPiece(afterFieldsOf(recordText), key).value;
-}
-
-bool hasExtra(std::string_view recordText, std::string_view key) {
-    return extraPiece(afterFieldsOf(recordText), key).present;
 }
 
 bool appendGameLog(std::string& recordText, const GameLog& log) {

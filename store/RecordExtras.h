@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "GameLog.h"
-#include "RecordCodec.h"
 
 namespace qob {
 
@@ -47,11 +46,6 @@ struct ExtraPiece {
     std::optional<std::string> value;
 };
 
-// The text that follows field 200 of a record split by splitRecord: its pieces, each
-// starting with its "|" (empty when there are none).
-std::string_view textAfterFields(std::string_view recordText, const RecordPieces& fields,
-                                 int fieldCount);
-
 // The piece with this key in the text after field 200.
 ExtraPiece extraPiece(std::string_view afterFields, std::string_view key);
 
@@ -66,9 +60,6 @@ RecordExtrasRead readExtras(std::string_view afterFields);
 // The value of the first piece after field 200 with this key, unescaped; nothing
 // when the record has no such piece or its value is not escaped as written.
 std::optional<std::string> findExtra(std::string_view recordText, std::string_view key);
-
-// Whether the record has a piece after field 200 with this key, well escaped or not.
-bool hasExtra(std::string_view recordText, std::string_view key);
 
 // Appends the log piece of a game to its score record when the log holds the whole
 // game and the record still fits in kScoreRecordLimit with it; false when it does not

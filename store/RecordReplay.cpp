@@ -112,10 +112,4 @@ RecordReplay replayRecord(const RecordValues& values, const ExtraPiece& log,
     return result;
 }
 
-RecordReplay replayRecord(std::string_view recordText, const RecordValues& values) {
-    RecordPieces fields;
-    const int count = splitRecord(recordText, fields);
-    return replayRecord(values, extraPiece(textAfterFields(recordText, fields, count), kLogKey));
-}
-
 }  // namespace qob

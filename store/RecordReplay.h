@@ -29,7 +29,4 @@ struct RecordReplay {
 RecordReplay replayRecord(const RecordValues& values, const ExtraPiece& log,
                           const std::optional<DailyChallenge>& challenge = std::nullopt);
 
-// The same for a record text whose fields are `values`.
-RecordReplay replayRecord(std::string_view recordText, const RecordValues& values);
-
 }  // namespace qob

@@ -1,27 +1,30 @@
 #include "MarkupLimits.h"
 
-#include <QHash>
-#include <QStringList>
+#include <QByteArray>
+#include <QStringDecoder>
 #include <QStringView>
+
+#include <libxml/HTMLparser.h>
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace qob {
 
 namespace {
 
+using L = MarkupLimits;
+
 constexpr QChar kZeroWidthSpace(0x200B);
-// How far the rules that close an element without its end tag look for it.
-constexpr int kScopeSearch = 64;
+// The parser is handed its input in pieces no larger than this, so that the walk looks at
+// what it is doing at least this often, even in the middle of a tag (see read()).
+constexpr int kReadPiece = 4096;
 
-QString marker() {
-    return QStringLiteral("……");
-}
-
-bool isSpace(QChar c) {
+bool isSpace(char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
 }
 
@@ -29,20 +32,27 @@ bool isSpace(QChar c) {
 // each of which is a break opportunity of its own. Anything else counts as part of a run,
 // which errs towards more breaks, never fewer.
 bool offersBreak(char16_t c) {
-    return isSpace(QChar(c)) || c == 0x200B || c == 0x3000 || (c >= 0x2E80 && c <= 0x9FFF) ||
+    return isSpace(c) || c == 0x200B || c == 0x3000 || (c >= 0x2E80 && c <= 0x9FFF) ||
            (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF);
 }
 
+// The length of the text unit at i: a surrogate pair is one character.
+qsizetype unitLength(QStringView text, qsizetype i) {
+    return text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
+               ? 2
+               : 1;
+}
+
 // Counts the characters of runs without a break and puts a zero-width space in front of
-// the unit that would make one longer than MaxUnbrokenRun.
+// the character that would make one longer than MaxUnbrokenRun.
 class RunBreaker {
   public:
-    // Appends `unit` (one character, a surrogate pair or an entity) to out.
+    // Appends `unit`, one character as it is written out, to out.
     void append(QString& out, QStringView unit, bool breaks) {
         if (breaks) {
             run_ = 0;
         } else {
-            if (run_ >= MarkupLimits::MaxUnbrokenRun) {
+            if (run_ >= L::MaxUnbrokenRun) {
                 out += kZeroWidthSpace;
                 run_ = 0;
             }
@@ -56,82 +66,122 @@ class RunBreaker {
     int run_ = 0;
 };
 
-// The length of the text unit at i: a surrogate pair is one character.
-qsizetype unitLength(const QString& text, qsizetype i) {
-    return text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
-               ? 2
-               : 1;
+bool named(const xmlChar* name, std::initializer_list<const char*> names) {
+    const char* text = reinterpret_cast<const char*>(name);
+    return std::any_of(names.begin(), names.end(),
+                       [text](const char* n) { return std::strcmp(text, n) == 0; });
 }
 
-// Elements whose rules the limiter follows; every other name gets a number of its own.
-// clang-format off
-enum Name : int {
-    Other = 0,
-    P = 1, Li, Ul, Ol, Menu, Dir, Dl, Dt, Dd, Table, Tr, Td, Th, Thead, Tbody, Tfoot,
-    Colgroup, Select, Option, Br, Hr, Img, Meta, Div, Blockquote, Pre, Center, Body, Html, Head,
-    H1, H2, H3, H4, H5, H6, Style, Script, Title,
-    KnownCount
-};
-// clang-format on
+QString fromXml(const xmlChar* text, int length = -1) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(text), length);
+}
 
-struct Tag {
-    int name;  // a Name, or a number of KnownCount and above for any other name
-    bool closing = false;
-    bool selfClosing = false;
-    qsizetype end = 0;  // just after its ">"
+// Text as it goes out between tags or inside quotes.
+void appendEscaped(QString& out, QChar c) {
+    switch (c.unicode()) {
+        case u'&':
+            out += QLatin1String("&amp;");
+            break;
+        case u'<':
+            out += QLatin1String("&lt;");
+            break;
+        case u'>':
+            out += QLatin1String("&gt;");
+            break;
+        case u'"':
+            out += QLatin1String("&quot;");
+            break;
+        default:
+            out += c;
+    }
+}
+
+// A whole number as the text document reads a span: -1 when it is not one, and past
+// MaxSpan when it has too many digits to be read.
+qlonglong wholeNumber(QStringView value) {
+    const QStringView digits = value.trimmed();
+    if (digits.isEmpty() ||
+        !std::all_of(digits.begin(), digits.end(), [](QChar d) { return d.isDigit(); }))
+        return -1;
+    bool ok = false;
+    const qlonglong number = digits.toLongLong(&ok);
+    return ok ? number : L::MaxSpan + 1;
+}
+
+struct Cell {
     int colspan = 1;
     int rowspan = 1;
-    QString text;  // as it goes out
 };
 
-class MarkupLimiter {
+struct TableState {
+    int rows = 0;
+    int columns = 0;  // of the current row
+    int maxColumns = 0;
+    int rowsNeeded = 0;  // rows that spans reach into
+    long long gridSlots = 0;
+    std::array<int, L::MaxSpan> carried{};  // columns taken by spans from above
+};
+
+// An element the parser holds open, and what the walk made of it.
+struct Open {
+    const xmlChar* name;  // the parser's own copy, good until the parse ends
+    bool kept;
+    bool endTag;     // written out with an end tag
+    bool block;      // its start and end break runs of text
+    int items = 0;   // list items so far, for a list
+    int table = -1;  // its TableState, for a kept table
+};
+
+// Walks the elements and text of a page in document order as the parser builds its tree,
+// and writes out what keeps within the limits.
+class PageWalker {
   public:
-    explicit MarkupLimiter(const QString& html) : in_(html) { out_.reserve(html.size()); }
+    explicit PageWalker(const QString& html) : in_(html) { out_.reserve(html.size()); }
 
     LimitedMarkup run();
 
   private:
-    struct TableState {
-        int rows = 0;
-        int columns = 0;  // of the current row
-        int maxColumns = 0;
-        int rowsNeeded = 0;  // rows that spans reach into
-        long long gridSlots = 0;
-        std::array<int, MarkupLimits::MaxSpan> carried{};  // columns taken by spans from above
-    };
-    struct Open {
-        int name;
-        int items = 0;   // list items so far, for a list
-        int table = -1;  // its TableState, for a table
-    };
+    static int read(void* self, char* buffer, int size);
+    static int close(void*) { return 0; }
+    static void start(void* self, const xmlChar* name, const xmlChar** attributes) {
+        static_cast<PageWalker*>(self)->startElement(name, attributes);
+    }
+    static void end(void* self, const xmlChar*) { static_cast<PageWalker*>(self)->endElement(); }
+    static void characters(void* self, const xmlChar* text, int length) {
+        static_cast<PageWalker*>(self)->addText(fromXml(text, length));
+    }
+    // A comment goes out empty: the text document eats the blanks after one.
+    static void comment(void* self, const xmlChar*) {
+        auto* walker = static_cast<PageWalker*>(self);
+        if (!walker->stopped_ && !walker->dropping()) walker->out_ += QLatin1String("<!---->");
+    }
+    static void mended(void* self, xmlErrorPtr) {
+        auto* walker = static_cast<PageWalker*>(self);
+        if (++walker->mendings_ > L::MaxMendings) walker->stop();
+    }
 
-    int nameId(QStringView name);
-    bool readTag(qsizetype at, Tag& tag);
-    void text(qsizetype from, qsizetype to);
-    void startTag(Tag& tag);
-    void endTag(const Tag& tag);
-    void closeImplied(int name);
-    int nearest(std::initializer_list<int> names, std::initializer_list<int> bounds) const;
-    void push(const Open& open);
-    void popTo(std::size_t index);
+    void startElement(const xmlChar* name, const xmlChar** attributes);
+    void endElement();
+    void addText(QStringView text);
+    QString startTag(const xmlChar* name, const xmlChar** attributes, Cell& cell) const;
+    bool acceptSlots(const Cell* cell);
     bool dropping() const { return dropFrom_ >= 0; }
-    std::size_t keptDepth() const { return dropping() ? std::size_t(dropFrom_) : stack_.size(); }
-    bool acceptSlots(const Tag* cell);
-    void startRow(TableState& t);
     void noteCut();
-    void put(QStringView part);
+    void stop();
 
     const QString& in_;
+    qsizetype at_ = 0;  // of in_, what the parser has been given
+    htmlParserCtxtPtr parser_ = nullptr;
     QString out_;
-    QHash<QString, int> names_;
     std::vector<Open> stack_;
     std::vector<TableState> tables_;
-    QHash<int, int> openCount_;  // elements of each name in stack_
-    long dropFrom_ = -1;         // index in stack_ of the element being left out
+    std::vector<int> openTables_;  // indices in tables_ of the kept tables open, innermost last
+    long dropFrom_ = -1;           // index in stack_ of the element being left out
+    int keptDepth_ = 0;
     int elements_ = 0;
     int images_ = 0;
-    int tableDepth_ = 0;
-    int hiddenDepth_ = 0;  // open <style>, <script>, <title>: text that is never laid out
+    int hiddenDepth_ = 0;  // open <style> and <title>: text that is never laid out
+    int mendings_ = 0;
     long long slots_ = 0;
     bool cut_ = false;
     bool stopped_ = false;
@@ -139,391 +189,247 @@ class MarkupLimiter {
     RunBreaker runs_;
 };
 
-int MarkupLimiter::nameId(QStringView name) {
-    static const QHash<QString, int> known = [] {
-        // In the order of Name.
-        const QStringList words =
-            QStringLiteral(
-                "p li ul ol menu dir dl dt dd table tr td th thead tbody tfoot colgroup select "
-                "option br hr img meta div blockquote pre center body html head h1 h2 h3 h4 h5 h6 "
-                "style script title")
-                .split(u' ');
-        QHash<QString, int> map;
-        for (int k = 0; k < words.size(); ++k)
-            map.insert(words.at(k), P + k);
-        return map;
-    }();
-    const QString lower = name.toString().toLower();
-    if (const auto it = known.constFind(lower); it != known.cend()) return *it;
-    if (const auto it = names_.constFind(lower); it != names_.cend()) return *it;
-    const int id = KnownCount + int(names_.size());
-    names_.insert(lower, id);
-    return id;
+int PageWalker::read(void* self, char* buffer, int size) {
+    auto* walker = static_cast<PageWalker*>(self);
+    // The parser compares every attribute of a tag with those before it, and says nothing
+    // until the tag ends; the array it keeps them in, two entries each, grows by doubling,
+    // and past this size holds more than MaxAttributes of the tag being read.
+    if (walker->parser_ && walker->parser_->maxatts > 4 * L::MaxAttributes && !walker->stopped_) {
+        walker->noteCut();
+        walker->stopped_ = true;
+    }
+    if (walker->stopped_) return 0;
+    // In UTF-8 as it is needed: a page is often left long before its end. A character takes
+    // three bytes at most, a surrogate pair four.
+    qsizetype n =
+        std::min<qsizetype>(std::min(size, kReadPiece) / 3, walker->in_.size() - walker->at_);
+    if (n > 1 && walker->in_.at(walker->at_ + n - 1).isHighSurrogate()) --n;
+    QByteArray piece = QStringView(walker->in_).mid(walker->at_, n).toUtf8();
+    piece.replace('\0', "\xEF\xBF\xBD");  // as a browser reads it, U+FFFD
+    walker->at_ += n;
+    std::memcpy(buffer, piece.constData(), std::size_t(piece.size()));
+    return int(piece.size());
 }
 
-// Reads the tag that starts at `at` ("<"), with its attributes as the parser reads them:
-// a value in quotes may hold ">". As for the parser, any "<" not followed by "!" or "?"
-// starts a tag, its name perhaps empty. False when the page ends inside it.
-bool MarkupLimiter::readTag(qsizetype at, Tag& tag) {
-    const qsizetype n = in_.size();
-    qsizetype i = at + 1;
-    if (i < n && in_.at(i) == u'/') {
-        tag.closing = true;
-        ++i;
-    }
-    const qsizetype nameStart = i;
-    while (i < n && !isSpace(in_.at(i)) && in_.at(i) != u'>' && in_.at(i) != u'/')
-        ++i;
-    tag.name = nameId(QStringView(in_).mid(nameStart, i - nameStart));
-    tag.text.clear();
-    qsizetype copied = at;
-    QChar last;
-    while (i < n) {
-        const QChar c = in_.at(i);
-        if (c == u'>') {
-            tag.selfClosing = last == u'/';
-            tag.end = i + 1;
-            tag.text += QStringView(in_).mid(copied, tag.end - copied);
-            return true;
-        }
-        if (isSpace(c)) {
-            ++i;
-            continue;
-        }
-        if (c == u'/') {
-            last = c;
-            ++i;
-            continue;
-        }
-        // An attribute: name, and "=" with a value.
-        const qsizetype attrStart = i;
-        while (i < n && !isSpace(in_.at(i)) && in_.at(i) != u'>' && in_.at(i) != u'=' &&
-               (in_.at(i) != u'/' || i == attrStart))
-            ++i;
-        const QString attr = QStringView(in_).mid(attrStart, i - attrStart).toString().toLower();
-        last = in_.at(i - 1);
-        qsizetype j = i;
-        while (j < n && isSpace(in_.at(j)))
-            ++j;
-        if (j >= n || in_.at(j) != u'=') continue;
-        i = j + 1;
-        while (i < n && isSpace(in_.at(i)))
-            ++i;
-        if (i >= n) break;
-        qsizetype valueStart = i;
-        qsizetype valueEnd;
-        if (in_.at(i) == u'"' || in_.at(i) == u'\'') {
-            const QChar quote = in_.at(i);
-            valueStart = i + 1;
-            valueEnd = in_.indexOf(quote, valueStart);
-            if (valueEnd < 0) return false;
-            i = valueEnd + 1;
-        } else {
-            while (i < n && !isSpace(in_.at(i)) && in_.at(i) != u'>')
-                ++i;
-            valueEnd = i;
-        }
-        last = QChar();
-        if (attr != QLatin1String("colspan") && attr != QLatin1String("rowspan")) continue;
-        // The parser reads a span as a whole number; anything else is a span of 1.
-        const QStringView value = QStringView(in_).mid(valueStart, valueEnd - valueStart).trimmed();
-        if (value.isEmpty() ||
-            !std::all_of(value.begin(), value.end(), [](QChar d) { return d.isDigit(); }))
-            continue;
-        bool ok = false;
-        const qlonglong number = value.toLongLong(&ok);  // not ok: too many digits
-        const bool tooLarge = !ok || number > MarkupLimits::MaxSpan;
-        const int span = tooLarge ? MarkupLimits::MaxSpan : int(std::max<qlonglong>(1, number));
-        (attr == QLatin1String("colspan") ? tag.colspan : tag.rowspan) = span;
-        if (tooLarge) {
-            tag.text += QStringView(in_).mid(copied, valueStart - copied);
-            tag.text += QString::number(span);
-            copied = valueEnd;
-        }
-    }
-    return false;
-}
+LimitedMarkup PageWalker::run() {
+    htmlSAXHandler handler;
+    std::memset(&handler, 0, sizeof handler);
+    handler.initialized = XML_SAX2_MAGIC;  // so that faults go to serror, not to stderr
+    handler.startElement = start;
+    handler.endElement = end;
+    handler.characters = characters;
+    handler.ignorableWhitespace = characters;
+    handler.cdataBlock = characters;  // a <style>, or a <script> that is left out
+    handler.comment = comment;
+    handler.serror = mended;
 
-LimitedMarkup MarkupLimiter::run() {
-    const qsizetype n = in_.size();
-    qsizetype i = 0;
-    while (i < n && !stopped_) {
-        const qsizetype lt = in_.indexOf(u'<', i);
-        const qsizetype textEnd = lt < 0 ? n : lt;
-        if (textEnd > i) text(i, textEnd);
-        if (lt < 0) break;
-        i = lt;
-        const QStringView rest = QStringView(in_).mid(i);
-        if (rest.startsWith(u"<!--")) {
-            const qsizetype close = in_.indexOf(QLatin1String("-->"), i + 4);
-            const qsizetype end = close < 0 ? n : close + 3;
-            if (!dropping()) put(QStringView(in_).mid(i, end - i));
-            i = end;
-            continue;
-        }
-        if (rest.size() > 1 && (rest.at(1) == u'!' || rest.at(1) == u'?')) {
-            const qsizetype close = in_.indexOf(u'>', i);
-            const qsizetype end = close < 0 ? n : close + 1;
-            if (!dropping()) put(QStringView(in_).mid(i, end - i));
-            i = end;
-            continue;
-        }
-        Tag tag;
-        if (!readTag(i, tag)) {
-            // The page ends inside a tag, which the parser would not show either.
-            if (!dropping()) put(QStringView(in_).mid(i));
-            break;
-        }
-        i = tag.end;
-        if (tag.closing)
-            endTag(tag);
-        else
-            startTag(tag);
-    }
+    parser_ = htmlNewParserCtxt();
+    if (!parser_) return {QString(), true};
+    xmlSAXHandler* own = parser_->sax;
+    parser_->sax = &handler;
+    parser_->userData = this;
+    xmlFree(own);
+    // The page is UTF-8 here whatever its <meta> says.
+    xmlDocPtr doc = htmlCtxtReadIO(
+        parser_, read, close, this, nullptr, "UTF-8",
+        HTML_PARSE_NONET | HTML_PARSE_NOWARNING | HTML_PARSE_NODEFDTD | HTML_PARSE_IGNORE_ENC);
+    // A parse stopped early leaves elements open; they are closed here,
+    // while the parser still holds their names.
+    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it)
+        if (it->kept && it->endTag) out_ += QLatin1String("</") + fromXml(it->name) + u'>';
+    parser_->sax = nullptr;
+    htmlFreeParserCtxt(parser_);
+    parser_ = nullptr;
+    if (doc) xmlFreeDoc(doc);
+
     return {out_, cut_};
 }
 
-void MarkupLimiter::text(qsizetype from, qsizetype to) {
-    if (dropping()) return;
-    if (hiddenDepth_ > 0) {
-        // Never laid out: it breaks nothing, and takes no part in the runs around it.
-        put(QStringView(in_).mid(from, to - from));
+void PageWalker::stop() {
+    if (stopped_) return;
+    noteCut();
+    stopped_ = true;
+    xmlStopParser(parser_);
+}
+
+void PageWalker::noteCut() {
+    cut_ = true;
+    // Text here would land in no cell, or in a list of choices, where it does not show.
+    if (markerLast_ ||
+        (!stack_.empty() && keptDepth_ > 0 &&
+         named(stack_[std::size_t(keptDepth_ - 1)].name,
+               {"table", "tr", "thead", "tbody", "tfoot", "colgroup", "select", "head", "html"})))
+        return;
+    out_ += QStringLiteral("……");
+    runs_.reset();
+    markerLast_ = true;
+}
+
+// The tag as it goes out, with its spans as the limits keep them.
+QString PageWalker::startTag(const xmlChar* name, const xmlChar** attributes, Cell& cell) const {
+    QString tag = u'<' + fromXml(name);
+    for (int k = 0; attributes && attributes[k]; k += 2) {
+        const QString attribute = fromXml(attributes[k]);
+        tag += u' ' + attribute;
+        if (!attributes[k + 1]) continue;
+        QString value = fromXml(attributes[k + 1]);
+        if (attribute == QLatin1String("colspan") || attribute == QLatin1String("rowspan")) {
+            const qlonglong number = wholeNumber(value);
+            if (number > L::MaxSpan) value = QString::number(L::MaxSpan);
+            (attribute == QLatin1String("colspan") ? cell.colspan : cell.rowspan) =
+                int(std::clamp<qlonglong>(number, 1, L::MaxSpan));
+        }
+        tag += QLatin1String("=\"");
+        for (const QChar c : std::as_const(value))
+            appendEscaped(tag, c);
+        tag += u'"';
+    }
+    return tag + u'>';
+}
+
+void PageWalker::startElement(const xmlChar* name, const xmlChar** attributes) {
+    if (stopped_) return;
+    const htmlElemDesc* desc = htmlTagLookup(name);
+    const bool isVoid = desc && desc->empty;
+    const bool block = (desc && !desc->isinline) || named(name, {"br"});
+    if (block) runs_.reset();
+
+    int attributeCount = 0;
+    while (attributes && attributes[2 * attributeCount])
+        ++attributeCount;
+    if (++elements_ > L::MaxElements || stack_.size() >= std::size_t(L::MaxParserDepth) ||
+        attributeCount > L::MaxAttributes) {
+        stop();
         return;
     }
-    qsizetype i = from;
-    while (i < to) {
-        const QChar c = in_.at(i);
-        if (c == u'&') {
-            // An entity is one character to the layout.
-            qsizetype j = i + 1;
-            while (j < to && j - i < 32 && (in_.at(j).isLetterOrNumber() || in_.at(j) == u'#'))
-                ++j;
-            if (j < to && in_.at(j) == u';' && j > i + 1) {
-                const QStringView entity = QStringView(in_).mid(i, j + 1 - i);
-                const bool breaks =
-                    entity.compare(u"&#32;") == 0 ||
-                    entity.compare(u"&#x200b;", Qt::CaseInsensitive) == 0 ||
-                    entity.compare(u"&#8203;") == 0 || entity.compare(u"&ensp;") == 0 ||
-                    entity.compare(u"&emsp;") == 0 || entity.compare(u"&thinsp;") == 0;
-                runs_.append(out_, entity, breaks);
-                i = j + 1;
-                markerLast_ = false;
-                continue;
-            }
+    // <html> goes out as what it holds: the text document takes it for an inline element
+    // around the whole page, which makes every block of the page cost more.
+    const bool unwritten = named(name, {"html"});
+    Open open{name, false, !isVoid && !unwritten, block};
+    if (dropping()) {
+        stack_.push_back(open);
+        return;
+    }
+
+    const bool script = named(name, {"script"});
+    bool drop = script;
+    if (named(name, {"img"}) && images_ >= L::MaxImages) drop = true;
+    if (named(name, {"table"}) && openTables_.size() >= std::size_t(L::MaxTableDepth)) drop = true;
+    if (!isVoid && keptDepth_ >= L::MaxDepth) drop = true;
+    if (!drop && named(name, {"li"})) {
+        // The list it belongs to: the nearest list or cell around it.
+        for (int k = keptDepth_ - 1; k >= 0; --k) {
+            Open& around = stack_[std::size_t(k)];
+            if (named(around.name, {"table", "td", "th"})) break;
+            if (!named(around.name, {"ul", "ol", "menu", "dir"})) continue;
+            drop = ++around.items > L::MaxListItems;
+            break;
         }
-        const qsizetype len = unitLength(in_, i);
-        runs_.append(out_, QStringView(in_).mid(i, len), offersBreak(c.unicode()));
-        if (!isSpace(c)) markerLast_ = false;
-        i += len;
     }
+    Cell cell;
+    const QString tag = drop ? QString() : startTag(name, attributes, cell);
+    if (!drop && named(name, {"tr"})) drop = !acceptSlots(nullptr);
+    if (!drop && named(name, {"td", "th"})) drop = !acceptSlots(&cell);
+
+    if (drop) {
+        if (!script) noteCut();
+        dropFrom_ = long(stack_.size());
+        stack_.push_back(open);
+        return;
+    }
+    if (!unwritten) out_ += tag;
+    markerLast_ = false;
+    open.kept = true;
+    ++keptDepth_;
+    if (named(name, {"img"})) ++images_;
+    if (named(name, {"table"})) {
+        open.table = int(tables_.size());
+        openTables_.push_back(open.table);
+        tables_.emplace_back();
+    }
+    if (named(name, {"style", "title"})) ++hiddenDepth_;
+    stack_.push_back(open);
 }
 
-int MarkupLimiter::nearest(std::initializer_list<int> names,
-                           std::initializer_list<int> bounds) const {
-    const long lowest = std::max<long>(0, long(stack_.size()) - kScopeSearch);
-    for (long k = long(stack_.size()) - 1; k >= lowest; --k) {
-        const int name = stack_[std::size_t(k)].name;
-        if (std::find(names.begin(), names.end(), name) != names.end()) return int(k);
-        if (std::find(bounds.begin(), bounds.end(), name) != bounds.end()) return -1;
-    }
-    return -1;
+void PageWalker::endElement() {
+    if (stopped_ || stack_.empty()) return;
+    const Open top = stack_.back();
+    stack_.pop_back();
+    if (top.block) runs_.reset();
+    if (dropping() && stack_.size() == std::size_t(dropFrom_)) dropFrom_ = -1;
+    if (!top.kept) return;
+    --keptDepth_;
+    if (top.table >= 0) openTables_.pop_back();
+    if (named(top.name, {"style", "title"})) --hiddenDepth_;
+    if (top.endTag) out_ += QLatin1String("</") + fromXml(top.name) + u'>';
 }
 
-void MarkupLimiter::popTo(std::size_t index) {
-    while (stack_.size() > index) {
-        const Open& top = stack_.back();
-        const bool kept = !dropping() || stack_.size() - 1 < std::size_t(dropFrom_);
-        if (kept && top.name == Table) --tableDepth_;
-        if (kept && (top.name == Style || top.name == Script || top.name == Title)) --hiddenDepth_;
-        --openCount_[top.name];
-        stack_.pop_back();
-        if (dropping() && stack_.size() <= std::size_t(dropFrom_)) dropFrom_ = -1;
-    }
+// The parser reads "&#150;" as the control character U+0096; the text document, as
+// browsers do, as the character 150 is in windows-1252.
+QChar fromControl(QChar c) {
+    if (c.unicode() < 0x80 || c.unicode() > 0x9F) return c;
+    QStringDecoder windows1252("windows-1252");
+    const QString decoded = windows1252.decode(QByteArray(1, char(c.unicode())));
+    return windows1252.isValid() && decoded.size() == 1 ? decoded.at(0) : c;
 }
 
-// The elements that a new one closes when their end tag is left out, as pages rely on.
-void MarkupLimiter::closeImplied(int name) {
-    int at = -1;
-    switch (name) {
-        case Li:
-            at = nearest({Li}, {Ul, Ol, Menu, Dir, Table, Td, Th});
-            break;
-        case Dt:
-        case Dd:
-            at = nearest({Dt, Dd}, {Dl, Table, Td, Th, Li});
-            break;
-        case Td:
-        case Th:
-            at = nearest({Td, Th}, {Tr, Table});
-            break;
-        case Tr:
-            at = nearest({Tr}, {Table, Thead, Tbody, Tfoot});
-            break;
-        case Thead:
-        case Tbody:
-        case Tfoot:
-            at = nearest({Thead, Tbody, Tfoot}, {Table});
-            break;
-        case Option:
-            at = nearest({Option}, {Select});
-            break;
-        case P:
-        case Div:
-        case Ul:
-        case Ol:
-        case Dl:
-        case Table:
-        case Blockquote:
-        case Pre:
-        case Center:
-        case Hr:
-        case H1:
-        case H2:
-        case H3:
-        case H4:
-        case H5:
-        case H6:
-            at = nearest({P}, {Div, Td, Th, Li, Table, Body, Blockquote, Ul, Ol, Dl, Center});
-            break;
-        default:
-            break;
+void PageWalker::addText(QStringView text) {
+    if (stopped_ || dropping()) return;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = unitLength(text, i);
+        const QChar c = fromControl(text.at(i));
+        if (hiddenDepth_ > 0) {
+            // Never laid out: it breaks nothing, and takes no part in the runs around it.
+            appendEscaped(out_, c);
+            if (length == 2) out_ += text.at(i + 1);
+        } else if (c == u'&' || c == u'<' || c == u'>' || c == u'"') {
+            QString escaped;
+            appendEscaped(escaped, c);
+            runs_.append(out_, escaped, false);
+        } else {
+            runs_.append(out_, length == 2 ? text.mid(i, 2) : QStringView(&c, 1),
+                         offersBreak(c.unicode()));
+        }
+        if (!isSpace(c.unicode())) markerLast_ = false;
+        i += length;
     }
-    if (at >= 0) popTo(std::size_t(at));
-}
-
-void MarkupLimiter::startRow(TableState& t) {
-    ++t.rows;
-    const std::size_t slot = std::size_t(t.rows % MarkupLimits::MaxSpan);
-    t.columns = t.carried[slot];
-    t.carried[slot] = 0;
-    t.rowsNeeded = std::max(t.rowsNeeded, t.rows);
 }
 
 // Counts a row (no cell) or a cell of the innermost table; false, and the table as it was,
 // when the tables of the page would get more slots than allowed.
-bool MarkupLimiter::acceptSlots(const Tag* cell) {
-    const int at = nearest({Table}, {});
-    if (at < 0) return true;
-    TableState& t = tables_[std::size_t(stack_[std::size_t(at)].table)];
+bool PageWalker::acceptSlots(const Cell* cell) {
+    if (openTables_.empty()) return true;
+    TableState& t = tables_[std::size_t(openTables_.back())];
     const TableState before = t;
-    if (!cell || t.rows == 0) startRow(t);  // a cell before any row opens one
+    const auto startRow = [&t] {
+        ++t.rows;
+        const std::size_t slot = std::size_t(t.rows % L::MaxSpan);
+        t.columns = t.carried[slot];
+        t.carried[slot] = 0;
+        t.rowsNeeded = std::max(t.rowsNeeded, t.rows);
+    };
+    if (!cell || t.rows == 0) startRow();  // a cell before any row opens one
     if (cell) {
         t.columns += cell->colspan;
         t.maxColumns = std::max(t.maxColumns, t.columns);
         t.rowsNeeded = std::max(t.rowsNeeded, t.rows + cell->rowspan - 1);
     }
     const long long gridSlots = (long long)t.rowsNeeded * t.maxColumns;
-    if (slots_ + gridSlots - t.gridSlots > MarkupLimits::MaxTableSlots) {
+    if (slots_ + gridSlots - t.gridSlots > L::MaxTableSlots) {
         t = before;
         return false;
     }
     slots_ += gridSlots - t.gridSlots;
     t.gridSlots = gridSlots;
     for (int k = 1; cell && k < cell->rowspan; ++k)
-        t.carried[std::size_t((t.rows + k) % MarkupLimits::MaxSpan)] += cell->colspan;
+        t.carried[std::size_t((t.rows + k) % L::MaxSpan)] += cell->colspan;
     return true;
-}
-
-void MarkupLimiter::noteCut() {
-    cut_ = true;
-    // Text here would land in no cell, or in a list of choices, where it does not show.
-    static const std::initializer_list<int> noText = {Table, Tr,       Thead,  Tbody,
-                                                      Tfoot, Colgroup, Select, Head};
-    const std::size_t depth = keptDepth();
-    const int parent = depth == 0 ? Other : stack_[depth - 1].name;
-    if (markerLast_ || std::find(noText.begin(), noText.end(), parent) != noText.end()) return;
-    out_ += marker();
-    runs_.reset();
-    markerLast_ = true;
-}
-
-void MarkupLimiter::put(QStringView part) {
-    out_ += part;
-}
-
-void MarkupLimiter::startTag(Tag& tag) {
-    const int name = tag.name;
-    const bool isVoid = tag.selfClosing || name == Br || name == Hr || name == Img || name == Meta;
-    closeImplied(name);
-    if (name == Br || name == Hr || name == P || name == Div || name == Li || name == Td ||
-        name == Th || name == Tr || name == Table)
-        runs_.reset();
-
-    if (dropping()) {
-        if (!isVoid) push({name});
-        return;
-    }
-
-    if (elements_ >= MarkupLimits::MaxElements) {
-        noteCut();
-        stopped_ = true;
-        return;
-    }
-    bool drop = false;
-    if (name == Img && images_ >= MarkupLimits::MaxImages) drop = true;
-    if (name == Table && tableDepth_ >= MarkupLimits::MaxTableDepth) drop = true;
-    if (!isVoid && stack_.size() >= std::size_t(MarkupLimits::MaxDepth)) drop = true;
-    if (!drop && name == Li) {
-        const int list = nearest({Ul, Ol, Menu, Dir}, {Table, Td, Th});
-        if (list >= 0 && ++stack_[std::size_t(list)].items > MarkupLimits::MaxListItems)
-            drop = true;
-    }
-    if (!drop && !isVoid && name == Tr) drop = !acceptSlots(nullptr);
-    if (!drop && !isVoid && (name == Td || name == Th)) drop = !acceptSlots(&tag);
-
-    if (drop) {
-        noteCut();
-        if (!isVoid) {
-            dropFrom_ = long(stack_.size());
-            push({name});
-        }
-        return;
-    }
-
-    put(tag.text);
-    markerLast_ = false;
-    ++elements_;
-    if (name == Img) ++images_;
-    if (isVoid) return;
-    Open open{name};
-    if (name == Table) {
-        ++tableDepth_;
-        open.table = int(tables_.size());
-        tables_.emplace_back();
-    }
-    if (name == Style || name == Script || name == Title) ++hiddenDepth_;
-    push(open);
-}
-
-void MarkupLimiter::push(const Open& open) {
-    stack_.push_back(open);
-    ++openCount_[open.name];
-}
-
-void MarkupLimiter::endTag(const Tag& tag) {
-    const int name = tag.name;
-    if (name == Br || name == P || name == Div || name == Li || name == Td || name == Th ||
-        name == Tr || name == Table)
-        runs_.reset();
-    long at = -1;
-    for (long k = long(stack_.size()) - 1; openCount_.value(name) > 0 && k >= 0; --k) {
-        if (stack_[std::size_t(k)].name == name) {
-            at = k;
-            break;
-        }
-    }
-    const bool wasDropping = dropping();
-    const long dropFrom = dropFrom_;
-    if (at >= 0) popTo(std::size_t(at));
-    // The end tag of a kept element goes out; that of a dropped one does not.
-    const bool kept = !wasDropping || (at >= 0 && at < dropFrom);
-    if (kept) put(tag.text);
 }
 
 }  // namespace
 
 LimitedMarkup limitMarkup(const QString& html) {
-    return MarkupLimiter(html).run();
+    return PageWalker(html).run();
 }
 
 QString breakLongRuns(const QString& text) {
@@ -531,9 +437,9 @@ QString breakLongRuns(const QString& text) {
     out.reserve(text.size());
     RunBreaker runs;
     for (qsizetype i = 0; i < text.size();) {
-        const qsizetype len = unitLength(text, i);
-        runs.append(out, QStringView(text).mid(i, len), offersBreak(text.at(i).unicode()));
-        i += len;
+        const qsizetype length = unitLength(text, i);
+        runs.append(out, QStringView(text).mid(i, length), offersBreak(text.at(i).unicode()));
+        i += length;
     }
     return out;
 }

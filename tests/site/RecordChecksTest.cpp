@@ -48,7 +48,7 @@ struct Checked : RecordVerdict {
 };
 Checked check(const std::string& text, TimePoint now = kNow) {
     const PublishedRecord record(toCodePage936(text));
-    return {checkScoreRecord(record, now, challengeOf), record.parse.values};
+    return {checkScoreRecord(record, now, challengeOf), record.reading.parse.values};
 }
 
 // The record passes, its log replayed by the rules unless it is one the rules did not make
@@ -467,7 +467,7 @@ TEST(RecordChecks, TheNameComesFromItsPieceMadeFitToShow) {
     const std::string bare = record.substr(0, record.find("|name="));
     for (const Case& c : cases) {
         const PublishedRecord published(toCodePage936(bare + c.piece));
-        EXPECT_EQ(playerNameOf(published.extras.name), c.name) << c.piece;
+        EXPECT_EQ(playerNameOf(published.reading.extras.name), c.name) << c.piece;
     }
 }
 

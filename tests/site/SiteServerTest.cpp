@@ -448,8 +448,16 @@ TEST_F(SiteServer, AChallengePlayedByTheToolIsProvedAndRankedOnItsDay) {
 
     // Changed and resealed, or played under another day's seed: refused, nothing stored.
     const std::string log = *findExtra(largest, kLogKey);
+    // The first click moved to a tile of the day's first board that takes no group (any
+    // tile of the clicked group would give the same game, and the same record).
+    const std::optional<DailyChallenge> today =
+        DailyChallenge::from(kToday, jsonField(get("/qob/challenge").body, "seed"));
+    ASSERT_TRUE(today);
+    const ReplayResult dealt = replayGame(kModeLim, log.substr(0, 4), today);
     std::string click = log;
-    click[4] = log[4] == 'A' ? 'B' : 'A';
+    for (int i = 0; i < kTileCount; ++i)
+        if (groupAt(dealt.state.board, i % 7 + 1, i / 7 + 1).size() < 3) click[4] = logSymbol(i);
+    ASSERT_NE(click, log);
     std::string tile = log;
     const std::size_t firstTile = log.find_first_of("1234567", 5);
     tile[firstTile] = log[firstTile] == '1' ? '2' : '1';
@@ -462,7 +470,7 @@ TEST_F(SiteServer, AChallengePlayedByTheToolIsProvedAndRankedOnItsDay) {
         std::string record;
         const char* reason;
     } cases[] = {
-        {"a click changed", withLog(largest, click), "对局记录第"},
+        {"a click changed", withLog(largest, click), "点击的泡泡不足3个相连"},
         {"a logged outcome changed", withLog(largest, tile), "不是这一天的挑战发出的"},
         {"another day's clicks named today", resealed(asToday), "不是这一天的挑战发出的"},
     };

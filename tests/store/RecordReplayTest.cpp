@@ -21,7 +21,7 @@ RecordReplay judge(const std::string& text) {
     const RecordExamination e = examineRecord(text);
     EXPECT_EQ(e.check, RecordCheck::Sound);
     if (!e.parse.values) return {ReplayVerdict::Refused, "no values"};
-    return replayRecord(text, *e.parse.values);
+    return replayRecord(*e.parse.values, e.extras.log);
 }
 
 // The record text with its log piece replaced.
@@ -137,7 +137,7 @@ TEST_F(RecordReplayTest, AGameGoingOnFromAProgressFileIsRecordedWithoutALog) {
     const std::string sav = scratch / "g.sav";
     g.window.files.push_back(sav);
     r.files->ProgFileSave();
-    EXPECT_FALSE(hasExtra(readRecordFile(sav).text, kLogKey));  // progress files carry none
+    EXPECT_FALSE(findExtra(readRecordFile(sav).text, kLogKey));  // progress files carry none
     g.window.files.push_back(sav);
     r.files->ProgFileRead();
     EXPECT_FALSE(g.game.state.gameLog.intact());
@@ -146,7 +146,7 @@ TEST_F(RecordReplayTest, AGameGoingOnFromAProgressFileIsRecordedWithoutALog) {
     g.window.files.push_back(rec);
     r.files->RecFileSave();
     const std::string text = readRecordFile(rec).text;
-    EXPECT_FALSE(hasExtra(text, kLogKey));
+    EXPECT_FALSE(findExtra(text, kLogKey));
     EXPECT_EQ(judge(text).verdict, ReplayVerdict::NoLog);
 
     // A new game has a log again.

@@ -1026,7 +1026,7 @@ void Form1Test::gamesPlayedInTheWindowReplayFromTheirRecords() {
     QVERIFY(text.find("|log=") != std::string::npos);
     const RecordExamination e = examineRecord(text);
     QVERIFY(e.parse.values);
-    const RecordReplay replay = replayRecord(text, *e.parse.values);
+    const RecordReplay replay = replayRecord(*e.parse.values, e.extras.log);
     QVERIFY2(replay.verdict == ReplayVerdict::Verified, replay.reason.c_str());
 }
 

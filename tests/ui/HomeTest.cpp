@@ -580,7 +580,7 @@ void HomeTest::aPausedAndResumedGameReplaysOnTheSite() {
     // Its log replayed by the rules to the record's game.
     QCOMPARE(verdict.proof, site::Proof::RulesChecked);
     QVERIFY(ticks >= 10);
-    QCOMPARE(site::playerNameOf(record.extras.name), std::string("暂停者"));
+    QCOMPARE(site::playerNameOf(record.reading.extras.name), std::string("暂停者"));
 }
 
 void HomeTest::tooltipsTellTheUsesAndMovesLeft() {

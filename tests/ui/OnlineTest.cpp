@@ -322,7 +322,7 @@ void OnlineTest::publishingThroughTheWindowReachesTheRanking() {
     // The game's log, replayed by the site on the outcomes the game reported, gave the
     // record: the rules were kept.
     QVERIFY(answer.contains(QStringLiteral("这份成绩标为规则核对")));
-    QCOMPARE(site::openScoreStorage(database.address())->best(kModeGame, "", true, 50).size(),
+    QCOMPARE(site::openScoreStorage(database.address())->best(kModeGame, {}, true, 50).size(),
              std::size_t{1});
 
     QTest::mouseClick(form->Command4, Qt::LeftButton);

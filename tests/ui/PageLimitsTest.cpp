@@ -20,6 +20,7 @@ namespace {
 
 const QString kBreak = QString(QChar(0x200B));
 const QString kMarker = QStringLiteral("……");
+const QString kNbsp = QString(QChar(0xA0));
 
 QString times(const QString& piece, int n) {
     return piece.repeated(n);
@@ -35,6 +36,18 @@ struct Limited {
     QTextDocument doc;
     bool cut = false;
 };
+
+// The page's body as the limits write it out.
+QString page(const QString& body) {
+    return QStringLiteral("<body>") + body + QStringLiteral("</body>");
+}
+
+QString numbered(const QString& pattern, int n) {
+    QString out;
+    for (int k = 0; k < n; ++k)
+        out += pattern.arg(k);
+    return out;
+}
 
 }  // namespace
 
@@ -52,94 +65,124 @@ class PageLimitsTest : public QObject {
 
 void PageLimitsTest::markup_data() {
     QTest::addColumn<QString>("html");
-    QTest::addColumn<QString>("expected");  // empty: the page as it was
+    QTest::addColumn<QString>("expected");  // empty: what the text document makes of the page
     QTest::addColumn<bool>("cut");
 
     QTest::newRow("an ordinary page stays as it is")
         << QStringLiteral(
-               "<!DOCTYPE html><html><head><title>排行榜</title><style>p{margin:0}</style>"
-               "<script>var a = 1;</script></head><body><!-- <b> not a tag --><p>一<p>二"
-               "<ul><li>x<li>y</ul><table><tr><td>1<td colspan=\"2\">2<tr><td>3</table>"
-               "&nbsp;&lt;中文 <img src=a.png> <b/>a<br/>b</body></html>")
+               "<!DOCTYPE html><html><head><title>排行榜 &amp; 榜</title><style>p{margin:0} "
+               "a > b {color:red}</style><script>var a = 1 < 2;</script></head><body><!-- <b> "
+               "not a tag --><p>一<p>二 &#150; &#x2019;<ul><li>x<li>y</ul><table><tr><td>1"
+               "<td colspan=\"2\">2<tr><td>3</table>&nbsp;&lt;中文 &foo; <img src=a.png "
+               "alt='a\"b'> <b/>a<br/>b<pre>\n x</pre><p>注</p>\n<!-- end "
+               "-->\n\n<hr></body></html>")
         << QString() << false;
     QTest::newRow("tables inside tables, past eight")
         << times(QStringLiteral("<table><tr><td>"), 22) + QStringLiteral("x") +
                times(QStringLiteral("</td></tr></table>"), 22)
-        << times(QStringLiteral("<table><tr><td>"), 8) + kMarker +
-               times(QStringLiteral("</td></tr></table>"), 8)
+        << page(times(QStringLiteral("<table><tr><td>"), 8) + kMarker +
+                times(QStringLiteral("</td></tr></table>"), 8))
         << true;
+    // <html> and <body> are two of the 64, though <html> is not written out.
     QTest::newRow("elements inside elements, past 64")
         << times(QStringLiteral("<div>"), 70) + QStringLiteral("x") +
                times(QStringLiteral("</div>"), 70) + QStringLiteral("<p>后</p>")
-        << times(QStringLiteral("<div>"), 64) + kMarker + times(QStringLiteral("</div>"), 64) +
-               QStringLiteral("<p>后</p>")
+        << page(times(QStringLiteral("<div>"), 62) + kMarker + times(QStringLiteral("</div>"), 62) +
+                QStringLiteral("<p>后</p>"))
         << true;
-    QTest::newRow("a script closes all it holds")
+    QTest::newRow("a script is left out with all it holds")
         << QStringLiteral("<script>") + times(QStringLiteral("<div>"), 20000) +
                QStringLiteral("</script><p>后</p>")
-        << QStringLiteral("<script>") + times(QStringLiteral("<div>"), 63) + kMarker +
-               QStringLiteral("</script><p>后</p>")
-        << true;
+        << QStringLiteral("<head></head><body><p>后</p></body>") << false;
     QTest::newRow("list items past 1000, with and without end tags")
         << QStringLiteral("<ul>") + times(QStringLiteral("<li>i</li>"), 1003) +
                QStringLiteral("</ul><ol>") + times(QStringLiteral("<li>j"), 1002) +
                QStringLiteral("</ol><p>后</p>")
-        << QStringLiteral("<ul>") + times(QStringLiteral("<li>i</li>"), 1000) + kMarker +
-               QStringLiteral("</ul><ol>") + times(QStringLiteral("<li>j"), 1000) + kMarker +
-               QStringLiteral("</ol><p>后</p>")
+        << page(QStringLiteral("<ul>") + times(QStringLiteral("<li>i</li>"), 1000) + kMarker +
+                QStringLiteral("</ul><ol>") + times(QStringLiteral("<li>j</li>"), 1000) + kMarker +
+                QStringLiteral("</ol><p>后</p>"))
         << true;
     QTest::newRow("images past 256")
         << QStringLiteral("<p>") + times(QStringLiteral("<img src=a.png>"), 300) +
                QStringLiteral("</p>")
-        << QStringLiteral("<p>") + times(QStringLiteral("<img src=a.png>"), 256) + kMarker +
-               QStringLiteral("</p>")
+        << page(QStringLiteral("<p>") + times(QStringLiteral("<img src=\"a.png\">"), 256) +
+                kMarker + QStringLiteral("</p>"))
         << true;
     QTest::newRow("spans lowered to 64")
         << QStringLiteral(
                "<table><tr><td colspan=1000 rowspan=\"99999999999999999999\">x"
                "<td colspan=64 rowspan=abc>y</table>")
-        << QStringLiteral(
-               "<table><tr><td colspan=64 rowspan=\"64\">x"
-               "<td colspan=64 rowspan=abc>y</table>")
+        << page(QStringLiteral("<table><tr><td colspan=\"64\" rowspan=\"64\">x</td>"
+                               "<td colspan=\"64\" rowspan=\"abc\">y</td></tr></table>"))
         << false;
     QTest::newRow("rows past the slots of all tables")
         << QStringLiteral("<table>") +
                times(QStringLiteral("<tr><td colspan=64>x</td></tr>"), 400) +
                QStringLiteral("</table><p>后</p>")
-        << QStringLiteral("<table>") +
-               times(QStringLiteral("<tr><td colspan=64>x</td></tr>"), 312) +
-               QStringLiteral("</table><p>后</p>")
+        << page(QStringLiteral("<table>") +
+                times(QStringLiteral("<tr><td colspan=\"64\">x</td></tr>"), 312) +
+                QStringLiteral("</table><p>后</p>"))
         << true;
     QTest::newRow("rowspans push later cells aside")
         << QStringLiteral("<table>") +
                times(QStringLiteral("<tr><td rowspan=64>x</td></tr>"), 400) +
                QStringLiteral("</table>")
-        << QString() << true;
-    QTest::newRow("elements past 20 000")
+        << QStringLiteral("-") << true;
+    QTest::newRow("elements past 20 000, <html> and <body> among them")
         << times(QStringLiteral("<p>a</p>"), 20005)
-        << times(QStringLiteral("<p>a</p>"), 20000) + kMarker << true;
+        << page(times(QStringLiteral("<p>a</p>"), 19998) + kMarker) << true;
     QTest::newRow("a run of 450 characters")
         << QStringLiteral("<p>") + times(QStringLiteral("a"), 450) + QStringLiteral("</p>")
-        << QStringLiteral("<p>") + times(QStringLiteral("a"), 200) + kBreak +
-               times(QStringLiteral("a"), 200) + kBreak + times(QStringLiteral("a"), 50) +
-               QStringLiteral("</p>")
+        << page(QStringLiteral("<p>") + times(QStringLiteral("a"), 200) + kBreak +
+                times(QStringLiteral("a"), 200) + kBreak + times(QStringLiteral("a"), 50) +
+                QStringLiteral("</p>"))
         << false;
     QTest::newRow("a run goes on through inline tags and entities")
-        << times(QStringLiteral("a"), 150) + QStringLiteral("<b>") +
-               times(QStringLiteral("&nbsp;"), 100) + QStringLiteral("</b>")
-        << times(QStringLiteral("a"), 150) + QStringLiteral("<b>") +
-               times(QStringLiteral("&nbsp;"), 50) + kBreak + times(QStringLiteral("&nbsp;"), 50) +
-               QStringLiteral("</b>")
+        << QStringLiteral("<p>") + times(QStringLiteral("a"), 150) + QStringLiteral("<b>") +
+               times(QStringLiteral("&nbsp;"), 100) + QStringLiteral("</b></p>")
+        << page(QStringLiteral("<p>") + times(QStringLiteral("a"), 150) + QStringLiteral("<b>") +
+                times(kNbsp, 50) + kBreak + times(kNbsp, 50) + QStringLiteral("</b></p>"))
         << false;
+    const QString breaking =
+        QStringLiteral("<p>") + times(times(QStringLiteral("a"), 150) + QStringLiteral(" "), 3) +
+        times(QStringLiteral("a"), 150) + QStringLiteral("<br>") + times(QStringLiteral("a"), 150) +
+        times(QStringLiteral("中"), 500) + QStringLiteral("</p>");
     QTest::newRow("blanks, line ends and CJK characters break runs")
-        << times(times(QStringLiteral("a"), 150) + QStringLiteral(" "), 3) +
-               times(QStringLiteral("a"), 150) + QStringLiteral("<br>") +
-               times(QStringLiteral("a"), 150) + times(QStringLiteral("中"), 500)
-        << QString() << false;
+        << breaking << page(breaking) << false;
     QTest::newRow("style sheets are never broken")
         << QStringLiteral("<style>") + times(QStringLiteral("p{margin:0}"), 100) +
-               QStringLiteral("</style>x")
-        << QString() << false;
+               QStringLiteral("</style><p>x</p>")
+        << QStringLiteral("<head><style>") + times(QStringLiteral("p{margin:0}"), 100) +
+               QStringLiteral("</style></head><body><p>x</p></body>")
+        << false;
+
+    // What the HTML parser may not be given: past it, the page ends.
+    const QString before = QStringLiteral("<p>前</p>");
+    QTest::newRow("an element of more than 256 attributes")
+        << before + QStringLiteral("<p ") + numbered(QStringLiteral("a%1 "), 257) +
+               QStringLiteral(">x</p><p>后</p>")
+        << page(before + kMarker) << true;
+    QTest::newRow("an element of 200 000 attributes, 1.5 MB")
+        << before + QStringLiteral("<p ") + numbered(QStringLiteral("a%1=\">\" "), 200000) +
+               QStringLiteral(">x</p><p>后</p>")
+        << page(before + kMarker) << true;
+    QTest::newRow("an element of 256 attributes is whole")
+        << QStringLiteral("<p ") + numbered(QStringLiteral("a%1 "), 256) + QStringLiteral(">x</p>")
+        << page(QStringLiteral("<p ") + numbered(QStringLiteral("a%1 "), 256).trimmed() +
+                QStringLiteral(">x</p>"))
+        << false;
+    QTest::newRow("more than 256 elements open in the parser")
+        << before + times(QStringLiteral("<span>"), 300) + QStringLiteral("x") +
+               times(QStringLiteral("</span>"), 300) + QStringLiteral("<p>后</p>")
+        << page(before + times(QStringLiteral("<span>"), 62) + kMarker +
+                times(QStringLiteral("</span>"), 62))
+        << true;
+    QTest::newRow("more than 20 000 faults mended")
+        << before + times(QStringLiteral("<span>"), 200) + times(QStringLiteral("</zz>"), 20001) +
+               times(QStringLiteral("</span>"), 200) + QStringLiteral("<p>后</p>")
+        << page(before + times(QStringLiteral("<span>"), 62) + kMarker +
+                times(QStringLiteral("</span>"), 62))
+        << true;
 }
 
 void PageLimitsTest::markup() {
@@ -147,15 +190,25 @@ void PageLimitsTest::markup() {
     QFETCH(QString, expected);
     QFETCH(bool, cut);
     const qob::LimitedMarkup limited = qob::limitMarkup(html);
-    if (expected.isEmpty() && !cut) expected = html;
-    if (!expected.isEmpty()) QCOMPARE(limited.html, expected);
     QCOMPARE(limited.cut, cut);
+    if (expected == QLatin1String("-")) return;
+    if (!expected.isEmpty()) {
+        QCOMPARE(limited.html, expected);
+        return;
+    }
+    QTextDocument page;
+    page.setHtml(html);
+    QTextDocument written;
+    written.setHtml(limited.html);
+    QCOMPARE(written.toHtml(), page.toHtml());
 }
 
 void PageLimitsTest::runsBreakWithoutSplittingCharacters() {
     const QString smiles = times(QStringLiteral("😀"), 300);
-    const QString broken = qob::limitMarkup(smiles).html;
-    QCOMPARE(broken, times(QStringLiteral("😀"), 200) + kBreak + times(QStringLiteral("😀"), 100));
+    const QString broken =
+        times(QStringLiteral("😀"), 200) + kBreak + times(QStringLiteral("😀"), 100);
+    QCOMPARE(qob::limitMarkup(QStringLiteral("<p>") + smiles + QStringLiteral("</p>")).html,
+             page(QStringLiteral("<p>") + broken + QStringLiteral("</p>")));
     QCOMPARE(qob::breakLongRuns(smiles), broken);
     const QString text =
         times(QStringLiteral("x"), 401) + QStringLiteral("\n") + times(QStringLiteral("y"), 200);

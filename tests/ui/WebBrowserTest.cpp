@@ -677,8 +677,9 @@ void WebBrowserTest::hostilePagesNeverStallThePanel_data() {
     QTest::newRow("20 000 nested lists")
         << start + repeated("<ul><li>", 20000) + "x" + repeated("</li></ul>", 20000) << html
         << true;
+    // The parser reads a script as text, and the panel leaves it out.
     QTest::newRow("20 000 nested elements in a script")
-        << start + "<script>" + repeated("<div>", 20000) + "</script><p>后面</p>" << html << true;
+        << start + "<script>" + repeated("<div>", 20000) + "</script><p>后面</p>" << html << false;
     QTest::newRow("180 000 characters without a break")
         << start + "<p>" + QByteArray(180000, 'a') + "</p>" << html << false;
     QTest::newRow("a text of one line of 180 000 characters")
@@ -701,6 +702,17 @@ void WebBrowserTest::hostilePagesNeverStallThePanel_data() {
         << html << true;
     QTest::newRow("8 MiB of paragraphs")
         << start + repeated("<p>普通的一段</p>", 8 * 1024 * 1024 / 24) << html << true;
+    // Aimed at the HTML parser: steps of its own that look through the elements it holds
+    // open, or through the attributes of a tag so far.
+    const int almost8MiB = 8 * 1024 * 1024 - 4096;
+    QTest::newRow("8 MiB of nested elements")
+        << start + repeated("<div>", almost8MiB / 5) << html << true;
+    QTest::newRow("200 open elements and 8 MiB of stray end tags")
+        << start + repeated("<span>", 200) + repeated("</zz>", almost8MiB / 5) << html << true;
+    QByteArray attributes = start + "<p";
+    for (int k = 0; k < 200000; ++k)
+        attributes += " a" + QByteArray::number(k);
+    QTest::newRow("an element of 200 000 attributes") << attributes + ">x</p>" << html << true;
 }
 
 void WebBrowserTest::hostilePagesNeverStallThePanel() {
