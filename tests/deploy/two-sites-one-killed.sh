@@ -116,6 +116,6 @@ for page in "${pages[@]}"; do
     curl -sf "http://127.0.0.1:$QOB_SITE2_PORT$page" >"$work/page2" || fail "site 2 did not answer $page"
     cmp -s "$work/page1" "$work/page2" || fail "the sites differ on $page: $(diff "$work/page1" "$work/page2" | head -n 5)"
 done
-grep -q '负载' "$work/page1" || curl -sf "http://127.0.0.1:$QOB_SITE1_PORT/qob/sslist.htm" | grep -q '负载' ||
-    fail "the ranking shows none of the records"
+curl -sf "http://127.0.0.1:$QOB_SITE1_PORT/qob/sslist.htm" >"$work/page1"
+grep -q '负载' "$work/page1" || fail "the ranking shows none of the records"
 echo "both sites answer the ${#pages[@]} ranking pages alike; $((SECONDS - started)) s in all"
