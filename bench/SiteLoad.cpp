@@ -6,10 +6,11 @@
 // The records are written by the game's own record procedure from games a seeded
 // player played by the rules, each saved at its own moment so that every one is a
 // record of its own.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
+//
+// Besides, the clients may come from several local addresses (as players behind a proxy
+// do), connections that never finish a request may hold the site's places meanwhile,
+// and a probe may time a visitor's requests from another address.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,9 +27,11 @@
 #include <vector>
 
 #include "GamePlayer.h"
+#include "HeldConnections.h"
 #include "RecordFileIo.h"
 #include "RecordFiles.h"
 #include "SampleGame.h"
+#include "SiteConnection.h"
 
 namespace {
 
@@ -39,39 +43,62 @@ struct Options {
     int clients = 32;
     int records = 2000;
     int rankings = 20000;
-    int seconds = 60;  // for each of the two phases
+    int seconds = 60;  // for each phase
+    int sources = 0;
+    int hold = 0;
+    int probe = 0;
+    std::string answers;
 };
 
 const char* const kUsage =
     "usage: qob-site-load --port PORT [--clients N] [--records N] [--rankings N] [--seconds N]\n"
+    "                     [--sources N] [--hold N] [--probe N] [--answers FILE]\n"
     "\n"
     "Loads the website at 127.0.0.1:PORT (the only host it talks to):\n"
     "  --clients N    concurrent clients, each on a connection of its own (32)\n"
     "  --records N    score records to publish; each is sent twice, by two clients (2000)\n"
     "  --rankings N   ranking pages to read (20000)\n"
-    "  --seconds N    the longest each of the two phases may take (60)\n";
+    "  --seconds N    the longest each phase may take (60)\n"
+    "  --sources N    the clients connect from 127.0.0.2 to 127.0.0.(N+1), client k from\n"
+    "                 the (k mod N)-th (0: the system's choice, 127.0.0.1)\n"
+    "  --hold N       meanwhile N connections from 127.0.0.1 hold places without ever\n"
+    "                 finishing a request: half a request line, then a byte a second;\n"
+    "                 each is opened again when the site closes it (0)\n"
+    "  --probe N      first, N ranking pages from 127.0.0.2, one every 20 ms, each on a\n"
+    "                 new connection, as visitors come (0)\n"
+    "  --answers FILE each publication's record name, answer and client address, a line\n"
+    "                 each: accepted, already-published, refused or failed\n";
 
 std::optional<Options> parseOptions(int argc, char** argv) {
     Options o;
+    struct Number {
+        const char* option;
+        int* value;
+        long low, high;
+    };
+    const Number numbers[] = {
+        {"--port", &o.port, 1, 65535},        {"--clients", &o.clients, 1, 256},
+        {"--records", &o.records, 0, 100000}, {"--rankings", &o.rankings, 0, 1000000},
+        {"--seconds", &o.seconds, 1, 600},    {"--sources", &o.sources, 0, 250},
+        {"--hold", &o.hold, 0, 20000},        {"--probe", &o.probe, 0, 100000},
+    };
+    if (argc % 2 == 0) return std::nullopt;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
+        if (option == "--answers") {
+            o.answers = argv[i + 1];
+            continue;
+        }
+        const Number* number = nullptr;
+        for (const Number& n : numbers)
+            if (option == n.option) number = &n;
         char* end = nullptr;
         const long value = std::strtol(argv[i + 1], &end, 10);
-        if (*end != '\0' || value < 1) return std::nullopt;
-        if (option == "--port" && value <= 65535)
-            o.port = static_cast<int>(value);
-        else if (option == "--clients" && value <= 256)
-            o.clients = static_cast<int>(value);
-        else if (option == "--records" && value <= 100000)
-            o.records = static_cast<int>(value);
-        else if (option == "--rankings" && value <= 1000000)
-            o.rankings = static_cast<int>(value);
-        else if (option == "--seconds" && value <= 600)
-            o.seconds = static_cast<int>(value);
-        else
+        if (number == nullptr || *end != '\0' || value < number->low || value > number->high)
             return std::nullopt;
+        *number->value = static_cast<int>(value);
     }
-    if (argc % 2 == 0 || o.port == 0) return std::nullopt;
+    if (o.port == 0) return std::nullopt;
     return o;
 }
 
@@ -91,6 +118,11 @@ std::vector<GameState> playedGames() {
     return games;
 }
 
+// The player's name in record `i`: what tells the records apart in the database.
+std::string recordName(int i) {
+    return "负载" + std::to_string(i);
+}
+
 // The publication address of `count` records, each saved one second after the last.
 std::vector<std::string> publications(int count) {
     const std::vector<GameState> games = playedGames();
@@ -106,7 +138,7 @@ std::vector<std::string> publications(int count) {
         // From 2005-6-2 0:00:00 on, after every game's start.
         window.clock = DateTime{2005, 6, 2 + i / 86400, i / 3600 % 24, i / 60 % 60, i % 60};
         RecordFiles files(state, window, "");
-        window.inputs.push_back("负载" + std::to_string(i));
+        window.inputs.push_back(recordName(i));
         window.files.push_back(path);
         files.RecFileSave();
         targets.push_back(uploadAddress("", readRecordFile(path).text));
@@ -115,99 +147,16 @@ std::vector<std::string> publications(int count) {
     return targets;
 }
 
-// One keep-alive connection to 127.0.0.1.
-class Connection {
-  public:
-    explicit Connection(int port) : port_(port) {}
-    ~Connection() { close(); }
+// One request of a client's list; `record` is the publication's record, or -1.
+struct Request {
+    std::string target;
+    int record = -1;
+};
 
-    // Sends a GET and reads the answer; nothing when the exchange fails. `publication`
-    // receives the X-Qob-Publication header.
-    std::optional<int> get(const std::string& target, std::string& publication) {
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            if (fd_ < 0 && !open()) return std::nullopt;
-            const std::string request =
-                "GET " + target +
-                " HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: qob-site-load\r\n\r\n";
-            if (sendAll(request)) {
-                if (const auto status = readAnswer(publication)) return status;
-            }
-            close();  // the server closed a kept connection: once more on a new one
-        }
-        return std::nullopt;
-    }
-
-  private:
-    bool open() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (fd_ < 0) return false;
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port_));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const int on = 1;
-        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        timeval timeout{10, 0};
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            close();
-            return false;
-        }
-        buffer_.clear();
-        return true;
-    }
-    void close() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-    bool sendAll(const std::string& data) {
-        std::size_t sent = 0;
-        while (sent < data.size()) {
-            const ssize_t n = ::send(fd_, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) return false;
-            sent += static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-    bool fill() {
-        char chunk[16384];
-        const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
-        if (n <= 0) return false;
-        buffer_.append(chunk, static_cast<std::size_t>(n));
-        return true;
-    }
-    static std::string headerValue(const std::string& head, const std::string& name) {
-        std::string lower = head;
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        const std::size_t at = lower.find("\r\n" + name + ":");
-        if (at == std::string::npos) return {};
-        std::size_t start = at + 3 + name.size();
-        while (start < head.size() && head[start] == ' ')
-            ++start;
-        return head.substr(start, head.find("\r\n", start) - start);
-    }
-    std::optional<int> readAnswer(std::string& publication) {
-        std::size_t end;
-        while ((end = buffer_.find("\r\n\r\n")) == std::string::npos)
-            if (buffer_.size() > 1 << 20 || !fill()) return std::nullopt;
-        const std::string head = buffer_.substr(0, end);
-        if (head.rfind("HTTP/1.1 ", 0) != 0) return std::nullopt;
-        const int status = std::atoi(head.c_str() + 9);
-        const std::size_t length =
-            static_cast<std::size_t>(std::atol(headerValue(head, "content-length").c_str()));
-        while (buffer_.size() < end + 4 + length)
-            if (!fill()) return std::nullopt;
-        buffer_.erase(0, end + 4 + length);
-        publication = headerValue(head, "x-qob-publication");
-        std::string connection = headerValue(head, "connection");
-        if (connection == "close" || connection == "Close") close();
-        return status;
-    }
-
-    int port_;
-    int fd_ = -1;
-    std::string buffer_;
+struct Answer {
+    int record;
+    std::string answer;  // accepted, already-published, refused or failed
+    std::string source;
 };
 
 struct PhaseResult {
@@ -215,30 +164,43 @@ struct PhaseResult {
     double seconds = 0;
     int failed = 0;  // no answer, or a status other than 200
     int accepted = 0, already = 0, refused = 0;
+    std::vector<Answer> answers;  // of the publications
 };
+
+// The local address client `c` connects from.
+std::string sourceOf(const Options& o, std::size_t c) {
+    if (o.sources == 0) return {};
+    return "127.0.0." + std::to_string(2 + c % static_cast<std::size_t>(o.sources));
+}
 
 // Each client sends its own list of targets in order, until the list or the time is
 // through.
-PhaseResult runPhase(const Options& o, const std::vector<std::vector<std::string>>& lists) {
+PhaseResult runPhase(const Options& o, const std::vector<std::vector<Request>>& lists) {
     std::vector<PhaseResult> parts(lists.size());
     const Clock::time_point start = Clock::now();
     const Clock::time_point deadline = start + std::chrono::seconds(o.seconds);
     std::vector<std::thread> clients;
     for (std::size_t c = 0; c < lists.size(); ++c)
         clients.emplace_back([&, c] {
-            Connection connection(o.port);
+            const std::string source = sourceOf(o, c);
+            bench::SiteConnection connection(o.port, source);
             PhaseResult& part = parts[c];
-            for (const std::string& target : lists[c]) {
+            for (const Request& request : lists[c]) {
                 if (Clock::now() >= deadline) break;
                 std::string publication;
                 const Clock::time_point sent = Clock::now();
-                const std::optional<int> status = connection.get(target, publication);
+                const std::optional<int> status = connection.get(request.target, publication);
                 part.latencies.push_back(
                     std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
-                if (!status || *status != 200) ++part.failed;
+                const bool failed = !status || *status != 200;
+                if (failed) ++part.failed;
                 if (publication == "accepted") ++part.accepted;
                 if (publication == "already-published") ++part.already;
                 if (publication == "refused") ++part.refused;
+                if (request.record >= 0)
+                    part.answers.push_back({request.record,
+                                            failed || publication.empty() ? "failed" : publication,
+                                            source.empty() ? "-" : source});
             }
         });
     for (std::thread& t : clients)
@@ -251,6 +213,7 @@ PhaseResult runPhase(const Options& o, const std::vector<std::vector<std::string
         all.accepted += part.accepted;
         all.already += part.already;
         all.refused += part.refused;
+        all.answers.insert(all.answers.end(), part.answers.begin(), part.answers.end());
     }
     std::sort(all.latencies.begin(), all.latencies.end());
     return all;
@@ -268,6 +231,35 @@ void print(const char* what, const PhaseResult& r) {
                 percentile(r.latencies, 0.50), percentile(r.latencies, 0.99), r.failed);
 }
 
+// A visitor from 127.0.0.2: a page every 20 ms, each on a new connection.
+PhaseResult probe(const Options& o) {
+    PhaseResult r;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point deadline = start + std::chrono::seconds(o.seconds);
+    for (int k = 0; k < o.probe && Clock::now() < deadline; ++k) {
+        bench::SiteConnection connection(o.port, "127.0.0.2");
+        std::string publication;
+        const Clock::time_point sent = Clock::now();
+        const std::optional<int> status = connection.get("/qob/sslist.htm", publication);
+        r.latencies.push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+        if (!status || *status != 200) ++r.failed;
+        std::this_thread::sleep_until(sent + std::chrono::milliseconds(20));
+    }
+    r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::sort(r.latencies.begin(), r.latencies.end());
+    return r;
+}
+
+// Room for the held connections and the clients' under the limit of open files.
+void raiseFileLimit(const Options& o) {
+    const rlim_t needed = static_cast<rlim_t>(o.hold) + static_cast<rlim_t>(o.clients) + 64;
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur >= needed) return;
+    files.rlim_cur = files.rlim_max == RLIM_INFINITY ? needed : std::min(needed, files.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &files);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -278,27 +270,62 @@ int main(int argc, char** argv) {
     }
     const Options& o = *options;
     const auto clients = static_cast<std::size_t>(o.clients);
+    raiseFileLimit(o);
 
     const std::vector<std::string> records = publications(o.records);
+
+    std::unique_ptr<bench::HeldConnections> held;
+    if (o.hold > 0) {
+        held = std::make_unique<bench::HeldConnections>(o.port, "127.0.0.1", o.hold);
+        // Time for the site to take or refuse them all.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+    }
+    bool sound = true;
+    if (o.probe > 0) {
+        const PhaseResult probed = probe(o);
+        print("probe", probed);
+        sound = sound && probed.failed == 0;
+    }
+
     // Record r goes to client r mod C and, right after, to the next client, at the same
     // place in its list: the two copies race.
-    std::vector<std::vector<std::string>> lists(clients);
-    for (std::size_t r = 0; r < records.size(); ++r) {
-        lists[r % clients].push_back(records[r]);
-        lists[(r + 1) % clients].push_back(records[r]);
+    std::vector<std::vector<Request>> lists(clients);
+    if (o.records > 0) {
+        for (std::size_t r = 0; r < records.size(); ++r) {
+            const int record = static_cast<int>(r);
+            lists[r % clients].push_back({records[r], record});
+            lists[(r + 1) % clients].push_back({records[r], record});
+        }
+        const PhaseResult published = runPhase(o, lists);
+        print("publications", published);
+        std::printf("published: accepted %d, already published %d, refused %d\n",
+                    published.accepted, published.already, published.refused);
+        sound = sound && published.failed == 0;
+        if (!o.answers.empty()) {
+            std::ofstream out(o.answers);
+            for (const Answer& a : published.answers)
+                out << recordName(a.record) << ' ' << a.answer << ' ' << a.source << '\n';
+            if (!out) std::fprintf(stderr, "qob-site-load: cannot write %s\n", o.answers.c_str());
+        }
     }
-    const PhaseResult published = runPhase(o, lists);
-    print("publications", published);
-    std::printf("published: accepted %d, already published %d, refused %d\n", published.accepted,
-                published.already, published.refused);
 
-    const char* const pages[] = {"/qob/sslist.htm", "/qob/sslist.htm?mode=sport",
-                                 "/qob/sslist.htm?mode=lim&period=week",
-                                 "/qob/sslist.htm?mode=game&period=all"};
-    for (auto& list : lists)
-        list.clear();
-    for (int k = 0; k < o.rankings; ++k)
-        lists[static_cast<std::size_t>(k) % clients].push_back(pages[k % 4]);
-    print("rankings", runPhase(o, lists));
-    return published.failed == 0 ? 0 : 1;
+    if (o.rankings > 0) {
+        const char* const pages[] = {"/qob/sslist.htm", "/qob/sslist.htm?mode=sport",
+                                     "/qob/sslist.htm?mode=lim&period=week",
+                                     "/qob/sslist.htm?mode=game&period=all"};
+        for (auto& list : lists)
+            list.clear();
+        for (int k = 0; k < o.rankings; ++k)
+            lists[static_cast<std::size_t>(k) % clients].push_back({pages[k % 4]});
+        print("rankings", runPhase(o, lists));
+    }
+
+    if (held) {
+        const bench::HeldConnections::Report report = held->finish();
+        std::printf(
+            "held: %d connections from 127.0.0.1, opened again when closed: %d open at the end, "
+            "%ld closed by the site, the longest open %.1f s\n",
+            o.hold, report.open, report.closed, report.longest);
+    }
+    return sound ? 0 : 1;
 }

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev clang-format
   pkg-config libmicrohttpd-dev libsqlite3-dev libpqxx-dev postgresql libssl-dev tzdata
   libxml2-dev
+  nginx curl
   fonts-wqy-microhei
   xvfb xauth
   "$@"

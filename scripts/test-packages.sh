@@ -12,7 +12,8 @@
 #   - the site's unit passes systemd-analyze verify, and its service command (the
 #     unit's ExecStart, with its user, folder and environment, run without systemd)
 #     serves /qob/ping, takes that record, and ranks it from its database under
-#     /var/lib/qob-site, also after a restart.
+#     /var/lib/qob-site, also after a restart;
+#   - the nginx configuration of deploy/ is installed as the site's example.
 # Purges both packages at the end, so that the next run installs them afresh.
 # Run as root (apt-get, the site's system user).
 set -euo pipefail
@@ -244,6 +245,10 @@ curl -fsS "$address/qob/sslist.htm?mode=game" | grep -q 'Player' ||
     fail "after a restart the ranking lacks the record"
 kill "$site"
 wait "$site" 2>/dev/null || true
+
+step "the nginx example"
+example=/usr/share/doc/qob-site/examples/nginx/qob-site.conf
+cmp -s "$example" "$root/deploy/nginx/qob-site.conf" || fail "$example is not deploy/nginx/qob-site.conf"
 
 step "purge"
 DEBIAN_FRONTEND=noninteractive apt-get purge -y -q qob qob-site >/dev/null

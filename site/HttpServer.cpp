@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "ConnectionLimits.h"
 #include "SiteTime.h"
 
 namespace qob::site {
@@ -51,6 +52,25 @@ std::string nowText() {
 }  // namespace
 
 struct HttpServerCallbacks {
+    // The accept policy: the place of a new connection in its address's count.
+    static MHD_Result admit(void* cls, const sockaddr* address, socklen_t length) {
+        auto* server = static_cast<HttpServer*>(cls);
+        return server->limits_->admit(address, length) ? MHD_YES : MHD_NO;
+    }
+
+    static void connection(void* cls, MHD_Connection* connection, void** socketContext,
+                           MHD_ConnectionNotificationCode code) {
+        (void)socketContext;
+        auto* server = static_cast<HttpServer*>(cls);
+        if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+            const MHD_ConnectionInfo* info =
+                MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+            server->limits_->opened(connection, info != nullptr ? info->connect_fd : -1);
+        } else {
+            server->limits_->closed(connection);
+        }
+    }
+
     // Called once a request line has been read, before the target is taken apart.
     static void* begin(void* cls, const char* uri, MHD_Connection* connection) {
         (void)cls;
@@ -77,6 +97,7 @@ struct HttpServerCallbacks {
             return MHD_YES;
         }
         exchange->method = method != nullptr ? method : "";
+        server->limits_->requestRead(connection);
 
         HttpRequest request;
         request.method = exchange->method;
@@ -111,8 +132,8 @@ struct HttpServerCallbacks {
 
     static void end(void* cls, MHD_Connection* connection, void** context,
                     MHD_RequestTerminationCode code) {
-        (void)connection;
         auto* server = static_cast<HttpServer*>(cls);
+        if (code == MHD_REQUEST_TERMINATED_COMPLETED_OK) server->limits_->answered(connection);
         auto* exchange = static_cast<HttpServer::Exchange*>(*context);
         if (exchange == nullptr) return;
         *context = nullptr;
@@ -133,6 +154,12 @@ struct HttpServerCallbacks {
 
     static void library(void* cls, const char* format, va_list arguments) {
         auto* server = static_cast<HttpServer*>(cls);
+        // A client that goes away before its request is whole is no fault of the site, and
+        // a line each would let any client fill the log; the request's own line says
+        // "(not completed)", and ConnectionLimits counts the connections it closed.
+        for (const char* gone : {"Connection was closed by remote side",
+                                 "Connection socket is closed when reading request"})
+            if (std::strncmp(format, gone, std::strlen(gone)) == 0) return;
         char text[512];
         std::vsnprintf(text, sizeof text, format, arguments);
         std::string message = text;
@@ -168,18 +195,29 @@ bool HttpServer::start() {
         return false;
     }
 
+    ConnectionLimits::Settings limits;
+    limits.perAddress = options_.connectionsPerAddress;
+    limits.headerTimeout = std::chrono::seconds(options_.headerTimeoutSeconds);
+    limits_ = std::make_unique<ConnectionLimits>(
+        limits, [this](const std::string& line) { writeLog(log_, "http: " + line); });
+    limits_->start();
+
+    // MHD_USE_AUTO waits on epoll on Linux. MHD gives each thread of its pool an equal
+    // share of the connection limit, and a thread that holds its share stops accepting
+    // while the others go on; the count per address is ConnectionLimits', over the pool.
     daemon_ = MHD_start_daemon(
-        flags, options_.port, nullptr, nullptr, &HttpServerCallbacks::answer, this,
+        flags, options_.port, &HttpServerCallbacks::admit, this, &HttpServerCallbacks::answer, this,
         MHD_OPTION_EXTERNAL_LOGGER, &HttpServerCallbacks::library, this, MHD_OPTION_SOCK_ADDR,
         address, MHD_OPTION_THREAD_POOL_SIZE, options_.threads, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
         options_.connectionMemory, MHD_OPTION_CONNECTION_LIMIT, options_.connectionLimit,
-        MHD_OPTION_PER_IP_CONNECTION_LIMIT, options_.connectionsPerAddress,
-        MHD_OPTION_CONNECTION_TIMEOUT, options_.timeoutSeconds, MHD_OPTION_URI_LOG_CALLBACK,
+        MHD_OPTION_CONNECTION_TIMEOUT, options_.timeoutSeconds, MHD_OPTION_NOTIFY_CONNECTION,
+        &HttpServerCallbacks::connection, this, MHD_OPTION_URI_LOG_CALLBACK,
         &HttpServerCallbacks::begin, this, MHD_OPTION_NOTIFY_COMPLETED, &HttpServerCallbacks::end,
         this, MHD_OPTION_END);
     if (daemon_ == nullptr) {
         error_ = "cannot listen on " + options_.host + ":" + std::to_string(options_.port) + ": " +
                  std::strerror(errno);
+        limits_->stop();
         return false;
     }
     const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
@@ -190,6 +228,7 @@ bool HttpServer::start() {
 void HttpServer::stop() {
     if (daemon_ != nullptr) MHD_stop_daemon(daemon_);
     daemon_ = nullptr;
+    if (limits_) limits_->stop();
 }
 
 void HttpServer::writeLog(std::ostream& log, const std::string& text) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -16,6 +17,8 @@
 struct MHD_Daemon;
 
 namespace qob::site {
+
+class ConnectionLimits;
 
 struct HttpRequest {
     std::string method;
@@ -41,8 +44,15 @@ struct HttpServerOptions {
     // Memory for one connection, which holds its request line and headers: a request
     // whose line and headers do not fit is answered 414 or 431 before it is read whole.
     std::size_t connectionMemory = 256 * 1024;
-    unsigned connectionLimit = 256;
+    // Connections open at once, in all. The server waits on epoll, so the number is not
+    // bound by select()'s 1024; each takes a file descriptor.
+    unsigned connectionLimit = 1024;
+    // Open connections of one address (an IPv6 address's /64), counted over every thread.
     unsigned connectionsPerAddress = 64;  // 0: no limit
+    // From a connection's start, or from its last answer, to the end of the next request's
+    // headers, however slowly they trickle in.
+    unsigned headerTimeoutSeconds = 10;  // 0: none
+    // Without a byte coming or going, while a request is answered.
     unsigned timeoutSeconds = 15;
 };
 
@@ -73,6 +83,7 @@ class HttpServer {
     HttpServerOptions options_;
     HttpHandler handler_;
     std::ostream& log_;
+    std::unique_ptr<ConnectionLimits> limits_;
     MHD_Daemon* daemon_ = nullptr;
     std::uint16_t port_ = 0;
     std::string error_;

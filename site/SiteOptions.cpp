@@ -60,11 +60,20 @@ std::string siteUsage() {
            "  --trust-proxy             a reverse proxy stands in front: the client is\n"
            "                            the last address of X-Forwarded-For\n"
            "  --threads N               threads that answer requests (default 4)\n"
+           "  --connections N           connections open at once, in all (default " +
+           std::to_string(http.connectionLimit) +
+           ")\n"
            "  --connections-per-address N\n"
-           "                            open connections one address may hold (default " +
+           "                            open connections one address (an IPv6 address's\n"
+           "                            /64) may hold (default " +
            std::to_string(http.connectionsPerAddress) +
            ";\n"
-           "                            0 for no limit)\n"
+           "                            with --trust-proxy 0; 0 for no limit)\n"
+           "  --header-timeout SECONDS  the time a connection has to send a request's line\n"
+           "                            and headers, from its start or its last answer\n"
+           "                            (default " +
+           std::to_string(http.headerTimeoutSeconds) +
+           "; 0 for none)\n"
            "  --time-zone ZONE          the zone of the site's days: today, this week and\n"
            "                            the daily challenge (default Asia/Shanghai)\n"
            "  --clock 'YYYY-M-D H:MM:SS'\n"
@@ -78,7 +87,10 @@ std::string siteUsage() {
            " bytes\n(the record with every byte written as %XX). A request line and headers\n"
            "that do not fit in " +
            std::to_string(http.connectionMemory) +
-           " bytes are refused before they are read whole.\n"
+           " bytes are refused before they are read whole. A connection\n"
+           "without a byte coming or going for " +
+           std::to_string(http.timeoutSeconds) +
+           " s while it is answered is closed.\n"
            "\n"
            "One log line per request on standard error: time (UTC), client, method,\n"
            "target (shortened), status, duration.\n";
@@ -102,6 +114,7 @@ bool isTimeZone(const std::string& name) {
 ParsedOptions parseSiteOptions(const std::vector<std::string>& arguments) {
     SiteOptions options;
     ParsedOptions parsed;
+    bool perAddressGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
         if (option == "--help" || option == "-h") return parsed;
@@ -126,8 +139,12 @@ ParsedOptions parseSiteOptions(const std::vector<std::string>& arguments) {
             ok = parseNumber<std::int64_t>(value, 0, 1'000'000'000, options.publicationsPerMinute);
         else if (option == "--threads")
             ok = parseNumber(value, 1u, 256u, options.threads);
+        else if (option == "--connections")
+            ok = parseNumber(value, 1u, 1000000u, options.connections);
         else if (option == "--connections-per-address")
-            ok = parseNumber(value, 0u, 100000u, options.connectionsPerAddress);
+            ok = perAddressGiven = parseNumber(value, 0u, 1000000u, options.connectionsPerAddress);
+        else if (option == "--header-timeout")
+            ok = parseNumber(value, 0u, 3600u, options.headerTimeoutSeconds);
         else if (option == "--time-zone")
             options.timeZone = value;
         else if (option == "--clock")
@@ -141,6 +158,7 @@ ParsedOptions parseSiteOptions(const std::vector<std::string>& arguments) {
             return parsed;
         }
     }
+    if (options.trustProxy && !perAddressGiven) options.connectionsPerAddress = 0;
     if (!isTimeZone(options.timeZone)) {
         parsed.error = "no time zone " + options.timeZone + " in the system's zone database";
         return parsed;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DateTime.h"
+#include "HttpServer.h"
 
 namespace qob::site {
 
@@ -17,8 +18,12 @@ struct SiteOptions {
     std::string pages;  // empty: the help folder beside the program, else the installed one
     std::int64_t publicationsPerMinute = 10;
     bool trustProxy = false;
-    unsigned threads = 4;
-    unsigned connectionsPerAddress = 64;
+    unsigned threads = HttpServerOptions{}.threads;
+    unsigned connections = HttpServerOptions{}.connectionLimit;  // open at once, in all
+    // Open at once from one address. With --trust-proxy every connection is the proxy's,
+    // which limits its clients' (nginx's limit_conn): no limit unless one is given.
+    unsigned connectionsPerAddress = HttpServerOptions{}.connectionsPerAddress;
+    unsigned headerTimeoutSeconds = HttpServerOptions{}.headerTimeoutSeconds;
     std::optional<DateTime> clock;  // the site's clock stands still here (local time)
     // The zone of the site's days (today, this week, the daily challenge): a name of the
     // system's zone database.

@@ -1,4 +1,7 @@
 // qob-site: the game's website. See --help.
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <csignal>
 #include <ctime>
 #include <filesystem>
@@ -49,6 +52,24 @@ std::string databaseKind(const std::string& database) {
     return database.rfind("sqlite:", 0) == 0 ? database : "postgresql";
 }
 
+// Each connection takes a file descriptor; the database, the pages and the server's own
+// take a few more. Raises the soft limit as far as needed and allowed (systemd starts a
+// service with 1024), and returns the connections that fit under it.
+unsigned connectionsThatFit(unsigned wanted, unsigned threads) {
+    const rlim_t others = 64 + 4 * static_cast<rlim_t>(threads);
+    const rlim_t needed = wanted + others;
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0) return wanted;
+    if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < needed) {
+        rlimit raised = files;
+        raised.rlim_cur =
+            files.rlim_max == RLIM_INFINITY ? needed : std::min(needed, files.rlim_max);
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) files = raised;
+    }
+    if (files.rlim_cur == RLIM_INFINITY || files.rlim_cur >= needed) return wanted;
+    return files.rlim_cur > others + 1 ? static_cast<unsigned>(files.rlim_cur - others) : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,7 +115,12 @@ int main(int argc, char** argv) {
         http.host = options.host;
         http.port = options.port;
         http.threads = options.threads;
+        http.connectionLimit = connectionsThatFit(options.connections, options.threads);
+        if (http.connectionLimit < options.connections)
+            HttpServer::writeLog(std::cerr, "only " + std::to_string(http.connectionLimit) +
+                                                " connections fit in the limit of open files");
         http.connectionsPerAddress = options.connectionsPerAddress;
+        http.headerTimeoutSeconds = options.headerTimeoutSeconds;
         HttpServer server(
             http, [&site](const HttpRequest& request) { return site.handle(request); }, std::cerr);
         if (!server.start()) {

@@ -86,6 +86,32 @@ TEST(SiteOptions, ReadsTheCommandLine) {
     EXPECT_NE(siteUsage().find("--listen ADDRESS:PORT"), std::string::npos);
 }
 
+TEST(SiteOptions, BehindAProxyConnectionsAreNotCountedPerAddressUnlessAsked) {
+    struct Case {
+        std::vector<std::string> args;
+        unsigned perAddress;
+    };
+    const Case cases[] = {
+        {{}, 64},
+        {{"--trust-proxy"}, 0},
+        {{"--trust-proxy", "--connections-per-address", "8"}, 8},
+        {{"--connections-per-address", "8", "--trust-proxy"}, 8},
+        {{"--connections-per-address", "0"}, 0},
+    };
+    for (const Case& c : cases) {
+        const ParsedOptions p = parseSiteOptions(c.args);
+        ASSERT_TRUE(p.options) << p.error;
+        EXPECT_EQ(p.options->connectionsPerAddress, c.perAddress) << testing::PrintToString(c.args);
+    }
+    const ParsedOptions p = parseSiteOptions({"--connections", "4096", "--header-timeout", "0"});
+    ASSERT_TRUE(p.options) << p.error;
+    EXPECT_EQ(p.options->connections, 4096u);
+    EXPECT_EQ(p.options->headerTimeoutSeconds, 0u);
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--connections", "0"}, {"--header-timeout", "-1"}, {"--header-timeout", "3601"}})
+        EXPECT_FALSE(parseSiteOptions(args).options) << args[0] << " " << args[1];
+}
+
 TEST(SiteTime, WeeksStartOnMondayAndMomentsCountFrom1970) {
     EXPECT_EQ(startOfWeek(DateTime{2026, 3, 4, 12, 0, 0}), (DateTime{2026, 3, 2, 0, 0, 0}));
     EXPECT_EQ(startOfWeek(DateTime{2026, 3, 1, 23, 0, 0}), (DateTime{2026, 2, 23, 0, 0, 0}));
