@@ -66,7 +66,7 @@ for db in sqlite postgresql; do
         --rankings "$rankings" --seconds "$seconds"
 done
 
-count='SELECT COUNT(*), COUNT(DISTINCT seal), SUM(verified) FROM scores'
-echo "== stored (rows, distinct records, verified)"
+count='SELECT COUNT(*), COUNT(DISTINCT seal), SUM(CASE WHEN proof > 0 THEN 1 ELSE 0 END) FROM scores'
+echo "== stored (rows, distinct records, replayed)"
 echo "sqlite:     $(sqlite3 "$work/load.db" "$count")"
 echo "postgresql: $(psql -At -d "$pg" -c "$count")"
