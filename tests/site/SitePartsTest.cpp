@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "HttpServer.h"
+#include "ScoreBands.h"
 #include "SiteOptions.h"
 #include "SiteTime.h"
 #include "WebText.h"
@@ -121,6 +122,44 @@ TEST(SiteTime, WeeksStartOnMondayAndMomentsCountFrom1970) {
         utcDateTime(TimePoint{std::chrono::seconds{secondsOf(DateTime{2024, 2, 29, 23, 59, 59})}}),
         (DateTime{2024, 2, 29, 23, 59, 59}));
     EXPECT_EQ(sortableText(DateTime{2026, 3, 4, 9, 5, 7}), "2026-03-04 09:05:07");
+    EXPECT_EQ(parseSortable("2026-03-04 09:05:07"), (DateTime{2026, 3, 4, 9, 5, 7}));
+    for (const char* text : {"2026-03-04", "2026-3-04 09:05:07", "2026-03-04 24:00:00",
+                             "2026-02-30 09:05:07", "2026-03-04 09:05:07x"})
+        EXPECT_FALSE(parseSortable(text)) << text;
+    EXPECT_EQ(addDays(DateTime{2026, 12, 31, 8, 0, 0}, 1), (DateTime{2027, 1, 1, 8, 0, 0}));
+    EXPECT_EQ(addDays(DateTime{2024, 3, 1, 8, 0, 0}, -1), (DateTime{2024, 2, 29, 8, 0, 0}));
+}
+
+TEST(ScoreBands, ABandIsTheDigitsAndTheFirstDigitOfAScore) {
+    const struct {
+        std::int32_t score;
+        int band;
+        std::int32_t top;
+    } cases[] = {{-5, 0, 0},       {0, 0, 0},
+                 {1, 11, 1},       {9, 19, 9},
+                 {10, 21, 19},     {19, 21, 19},
+                 {20, 22, 29},     {999, 39, 999},
+                 {1000, 41, 1999}, {2147483647, 102, 2147483647}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(scoreBand(c.score), c.band) << c.score;
+        EXPECT_EQ(bandTop(c.band), c.top) << c.band;
+    }
+    // Every score lies below its band's top and above the top of every band below.
+    for (std::int32_t score = 1; score < 3'000'000; score = score * 3 / 2 + 1) {
+        EXPECT_LE(score, bandTop(scoreBand(score)));
+        EXPECT_GT(score, bandTop(scoreBand(score) - 1)) << score;
+    }
+}
+
+TEST(ScoreBands, APlaceIsExactUnderTheCountsLimitAndAShareBeyondIt) {
+    const Placing exact = placingOf(10, 5, 100, 3);
+    EXPECT_EQ(exact.rank, 14);
+    // 1000 above and a band of 5000 with at least the limit better: among the best 6000.
+    const Placing share = placingOf(1000, 5000, 100000, kBandCountLimit);
+    EXPECT_EQ(share.rank, 0);
+    EXPECT_EQ(share.topPercent, 6);
+    EXPECT_EQ(placingOf(0, kBandCountLimit + 1, kBandCountLimit + 1, kBandCountLimit).topPercent,
+              100);
 }
 
 }  // namespace
