@@ -74,8 +74,12 @@ for db in sqlite postgresql; do
         fi
         fill=$("$build/bin/qob-site-growth" fill "$address" "$size" --now "$now")
         echo "$fill" >&2
-        # As autovacuum does on a live site after so many new rows: the planner's statistics.
-        [ "$db" = postgresql ] && psql -X -q -d "$address" -c ANALYZE
+        # As on a live site some time after so many new rows: autovacuum's work done (the
+        # planner's statistics, the visibility map that lets a count read the index alone),
+        # the rows written out of the log (a checkpoint).
+        if [ "$db" = postgresql ]; then
+            psql -X -q -d "$address" -c "VACUUM ANALYZE" -c CHECKPOINT
+        fi
         log="$work/$db-$size.log"
         start_site "$address" "$log"
         probe=$("$build/bin/qob-site-growth" probe "$port" --requests 200)

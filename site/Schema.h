@@ -62,13 +62,14 @@ inline constexpr const char* kBandCounts =
     "COALESCE(SUM(CASE WHEN band = $2 THEN count ELSE 0 END), 0), COALESCE(SUM(count), 0) "
     "FROM score_bands WHERE scope = $1";
 // The records of a mode, or of a day's challenge, better than (score $3, id $4) within its
-// band (scores up to $2), counted along the ranking's index up to $5.
+// band (scores up to $2), counted along the ranking's index up to $5. The range from $3 to $2
+// is spelt out, so that the index is read between the two and nowhere else.
 inline constexpr const char* kBetterInModeBand =
     "SELECT COUNT(*) FROM (SELECT 1 FROM scores WHERE game_mode = $1 AND total_score <= $2 "
-    "AND (total_score > $3 OR (total_score = $3 AND id < $4)) LIMIT $5) AS better";
+    "AND total_score >= $3 AND (total_score > $3 OR id < $4) LIMIT $5) AS better";
 inline constexpr const char* kBetterInDayBand =
     "SELECT COUNT(*) FROM (SELECT 1 FROM scores WHERE challenge_day = $1 AND total_score <= $2 "
-    "AND (total_score > $3 OR (total_score = $3 AND id < $4)) LIMIT $5) AS better";
+    "AND total_score >= $3 AND (total_score > $3 OR id < $4) LIMIT $5) AS better";
 
 // The columns of a ranked row, in the order RankedScore is read from.
 #define QOB_RANKED_COLUMNS                                                            \
