@@ -1,11 +1,11 @@
 // qob-site-growth: the website's database grown to a size, and the costs that could grow
 // with it measured one request at a time.
 //
-//   qob-site-growth fill DATABASE COUNT [--now 'YYYY-MM-DD HH:MM:SS']
+//   qob-site-growth fill DATABASE COUNT [--now 'YYYY-MM-DD HH:MM:SS'] [--days N]
 //       stores COUNT scores through the site's own storage code (ScoreStorage::storeMany):
 //       record texts of the sizes the game writes (whole games of every mode), scores of
-//       each mode's usual spread, played over the year before --now (default: the clock),
-//       nearly all replayed, a few daily challenges.
+//       each mode's usual spread, played over the N days (365) before --now (default: the
+//       clock), nearly all replayed, a few daily challenges.
 //   qob-site-growth probe PORT [--requests N]
 //       times N requests of each kind, one after another, against the site at
 //       127.0.0.1:PORT: this week's ranking of every mode, the ranking of the replayed
@@ -74,7 +74,7 @@ std::vector<std::vector<std::string>> recordTexts() {
     return texts;
 }
 
-int fill(const std::string& database, long count, const DateTime& now) {
+int fill(const std::string& database, long count, const DateTime& now, int days) {
     const std::vector<std::vector<std::string>> texts = recordTexts();
     if (std::any_of(texts.begin(), texts.end(), [](const auto& t) { return t.empty(); })) {
         std::cerr << "qob-site-growth: no game to take record texts from\n";
@@ -103,7 +103,7 @@ int fill(const std::string& database, long count, const DateTime& now) {
         e.tilesCleared = e.roundNo * 5;
         e.gameId = std::to_string(1 + random() % 999999);
         const std::int64_t played =
-            nowSeconds - static_cast<std::int64_t>(random() % (365LL * 86400));
+            nowSeconds - static_cast<std::int64_t>(random() % (std::int64_t{days} * 86400));
         e.playedAt = sortableText(utcDateTime(TimePoint{std::chrono::seconds{played}}));
         e.startedAt = sortableText(utcDateTime(TimePoint{std::chrono::seconds{played - 600}}));
         e.playerName = "玩家" + std::to_string(random() % 100000);
@@ -196,12 +196,20 @@ int main(int argc, char** argv) {
     try {
         if (args.size() >= 3 && args[0] == "fill") {
             DateTime now = localNow();
-            if (args.size() == 5 && args[3] == "--now") {
-                const auto parsed = parseSortable(args[4]);
-                if (!parsed) throw std::invalid_argument("--now takes 'YYYY-MM-DD HH:MM:SS'");
-                now = *parsed;
+            int days = 365;
+            for (std::size_t k = 3; k + 1 < args.size(); k += 2) {
+                if (args[k] == "--now") {
+                    const auto parsed = parseSortable(args[k + 1]);
+                    if (!parsed) throw std::invalid_argument("--now takes 'YYYY-MM-DD HH:MM:SS'");
+                    now = *parsed;
+                } else if (args[k] == "--days") {
+                    days = std::stoi(args[k + 1]);
+                    if (days < 1) throw std::invalid_argument("--days takes a number of days");
+                } else {
+                    throw std::invalid_argument("unknown option " + args[k]);
+                }
             }
-            return fill(args[1], std::stol(args[2]), now);
+            return fill(args[1], std::stol(args[2]), now, days);
         }
         if (args.size() >= 2 && args[0] == "probe") {
             const int requests =
@@ -212,7 +220,8 @@ int main(int argc, char** argv) {
         std::cerr << "qob-site-growth: " << e.what() << "\n";
         return 1;
     }
-    std::cerr << "usage: qob-site-growth fill DATABASE COUNT [--now 'YYYY-MM-DD HH:MM:SS']\n"
-                 "       qob-site-growth probe PORT [--requests N]\n";
+    std::cerr
+        << "usage: qob-site-growth fill DATABASE COUNT [--now 'YYYY-MM-DD HH:MM:SS'] [--days N]\n"
+           "       qob-site-growth probe PORT [--requests N]\n";
     return 2;
 }
