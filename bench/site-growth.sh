@@ -9,9 +9,9 @@
 #   bench/site-growth.sh [BUILD] [SIZES...]
 #
 # BUILD is a build folder with qob-site, qob-site-load and qob-site-growth (default
-# build/). The PostgreSQL cluster is the script's own, under /tmp, with its defaults
-# (fsync and synchronous commit on); SQLite has the site's own settings (WAL, full
-# synchronisation).
+# build/). The PostgreSQL cluster is the tests' (tests/site/pg-cluster.sh) with
+# PostgreSQL's own durability (fsync and synchronous commit on); SQLite has the site's own
+# settings (WAL, full synchronisation).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
@@ -23,24 +23,20 @@ rankings=10000
 now='2026-12-13 12:00:00'
 
 work=$(mktemp -d /tmp/qob-site-growth.XXXXXX)
-bindir=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
-as_postgres() {
-    if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
-}
 site=""
 cleanup() {
     [ -n "$site" ] && kill "$site" 2>/dev/null || true
     wait 2>/dev/null || true
-    [ -d "$work/pg" ] && as_postgres "$bindir/pg_ctl" -D "$work/pg" -m fast -w stop >/dev/null 2>&1
+    bash "$root/tests/site/pg-cluster.sh" stop "$work/postgresql" >/dev/null 2>&1 || true
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-[ "$(id -u)" -ne 0 ] || chown postgres:postgres "$work"
-as_postgres "$bindir/initdb" -D "$work/pg" -U qob -A trust -E UTF8 --locale=C >/dev/null
-as_postgres "$bindir/pg_ctl" -D "$work/pg" -l "$work/pg.log" -w \
-    -o "-c listen_addresses='' -k $work -c max_connections=100" start >/dev/null
-psql_() { psql -X -q -At -d "postgresql://qob@/postgres?host=$work" "$@"; }
+QOB_PG_DURABLE=1 bash "$root/tests/site/pg-cluster.sh" start "$work/postgresql" >/dev/null
+maintenance=$(cat "$work/postgresql/url")
+psql_() { psql -X -q -At -d "$maintenance" "$@"; }
+# A database of the cluster's, as a libpq address.
+database() { echo "postgresql://qob@/$1?host=${maintenance#*host=}"; }
 
 # Starts qob-site on a free port, which it leaves in $port; its clock is the fill's.
 start_site() {
@@ -70,7 +66,7 @@ for db in sqlite postgresql; do
             address="sqlite:$work/growth-$size.db"
         else
             psql_ -c "CREATE DATABASE growth_$size"
-            address="postgresql://qob@/growth_$size?host=$work"
+            address=$(database "growth_$size")
         fi
         fill=$("$build/bin/qob-site-growth" fill "$address" "$size" --now "$now")
         echo "$fill" >&2

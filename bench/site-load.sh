@@ -7,8 +7,8 @@
 #
 # BUILD is a build folder with qob-site and qob-site-load (default build/). Both databases
 # keep their usual durability: SQLite in WAL mode with full synchronisation (the site's
-# setting), PostgreSQL 15 with fsync and synchronous commit on (its defaults), in a cluster
-# of its own under /tmp that the script removes again.
+# setting), PostgreSQL 15 with fsync and synchronous commit on (its defaults), in the tests'
+# cluster (tests/site/pg-cluster.sh) under /tmp that the script removes again.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
@@ -18,24 +18,17 @@ clients="${4:-32}"
 seconds=120
 
 work=$(mktemp -d /tmp/qob-site-load.XXXXXX)
-bindir=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
-as_postgres() {
-    if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
-}
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
-    [ -d "$work/pg" ] && as_postgres "$bindir/pg_ctl" -D "$work/pg" -m fast -w stop >/dev/null 2>&1
+    bash "$root/tests/site/pg-cluster.sh" stop "$work/postgresql" >/dev/null 2>&1 || true
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-[ "$(id -u)" -ne 0 ] || chown postgres:postgres "$work"
-as_postgres "$bindir/initdb" -D "$work/pg" -U qob -A trust -E UTF8 --locale=C >/dev/null
-as_postgres "$bindir/pg_ctl" -D "$work/pg" -l "$work/pg.log" -w \
-    -o "-c listen_addresses='' -k $work -c max_connections=100" start >/dev/null
-pg="postgresql://qob@/postgres?host=$work"
+QOB_PG_DURABLE=1 bash "$root/tests/site/pg-cluster.sh" start "$work/postgresql" >/dev/null
+pg=$(cat "$work/postgresql/url")
 
 # Starts qob-site on a free port, which it leaves in $port.
 start_site() {

@@ -6,7 +6,8 @@
 #                               "postgres" database for the user "qob"
 #   pg-cluster.sh stop STATE    stops it and removes its folder
 #
-# Run as root, the cluster runs as the user postgres (PostgreSQL refuses root).
+# Run as root, the cluster runs as the user postgres (PostgreSQL refuses root). With
+# QOB_PG_DURABLE=1 it keeps PostgreSQL's own durability (fsync on), for benchmarks.
 set -euo pipefail
 
 command=${1:?start or stop}
@@ -33,6 +34,10 @@ if [ -z "$bindir" ] || [ ! -x "$bindir/initdb" ]; then
     exit 1
 fi
 
+# No disk flush for the tests: their durability is not what they are about.
+durability="-c fsync=off"
+[ "${QOB_PG_DURABLE:-}" != 1 ] || durability=""
+
 case "$command" in
 start)
     mkdir -p "$state"
@@ -44,7 +49,7 @@ start)
         || { cat "$dir/initdb.log" >&2; exit 1; }
     # No TCP at all; durability is not what these tests are about.
     as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-        -o "-c listen_addresses='' -k $dir -c fsync=off -c max_connections=200" start >/dev/null \
+        -o "-c listen_addresses='' -k $dir $durability -c max_connections=200" start >/dev/null \
         || { cat "$dir/server.log" >&2; exit 1; }
     echo "postgresql://qob@/postgres?host=$dir" >"$state/url"
     echo "PostgreSQL $("$bindir/postgres" --version | awk '{print $3}') test cluster in $dir"
