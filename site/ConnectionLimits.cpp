@@ -139,7 +139,7 @@ bool ConnectionLimits::admit(const sockaddr* address, socklen_t length) {
             note(refused_, refusedElsewhere_, key);
             return false;
         }
-        ++perAddress_[key];
+        mostFromOneAddress_ = std::max(mostFromOneAddress_, ++perAddress_[key]);
     }
     reservation = {this, std::move(key), counted};
     return true;
@@ -200,13 +200,13 @@ void ConnectionLimits::watch() {
         const Clock::time_point now = Clock::now();
         closeOverdue(now);
         if (now >= nextSummary) {
-            writeSummary();
+            writeSummary(false);
             nextSummary = now + settings_.summaryInterval;
         }
         lock.lock();
     }
     lock.unlock();
-    writeSummary();
+    writeSummary(true);
 }
 
 void ConnectionLimits::closeOverdue(Clock::time_point now) {
@@ -222,10 +222,14 @@ void ConnectionLimits::closeOverdue(Clock::time_point now) {
     }
 }
 
-void ConnectionLimits::writeSummary() {
+void ConnectionLimits::writeSummary(bool last) {
     std::vector<std::string> lines;
     {
         const std::lock_guard lock(mutex_);
+        if (last && settings_.perAddress != 0)
+            lines.push_back("connections: at most " + std::to_string(mostFromOneAddress_) +
+                            " of one address were open at once (it may hold " +
+                            std::to_string(settings_.perAddress) + ")");
         if (!refused_.empty() || refusedElsewhere_ > 0)
             lines.push_back("connections refused since the last count, their address holding " +
                             std::to_string(settings_.perAddress) +

@@ -76,13 +76,15 @@ class ConnectionLimits {
     void release(const std::string& key);  // with mutex_ held
     void watch();
     void closeOverdue(Clock::time_point now);
-    void writeSummary();
+    // At the end (`last`), also the most connections one address held at once.
+    void writeSummary(bool last);
 
     const Settings settings_;
     const std::function<void(const std::string&)> log_;
 
     mutable std::mutex mutex_;
     std::unordered_map<std::string, unsigned> perAddress_;
+    unsigned mostFromOneAddress_ = 0;  // at once, since the start
     std::unordered_map<const void*, Open> open_;
     // Since the last summary: refusals and closings by address (a bounded number of them).
     std::map<std::string, unsigned long> refused_;

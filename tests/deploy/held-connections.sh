@@ -63,14 +63,18 @@ held=$(held_figure "$work/load" longest)
 at_most "$held" "$longest" || fail "a held connection stayed open $held s, longer than $longest s"
 
 if [ "$mode" = site ]; then
-    open=$(held_figure "$work/load" open)
     closed=$(held_figure "$work/load" closed)
-    at_most "$open" 64 || fail "$open connections of one address were open, over its 64"
     [ "$closed" -gt 1000 ] || fail "the site closed only $closed of the held connections"
-    # Stopped, the site writes the count of what it refused since its last summary.
+    # Stopped, the site writes the count of what it refused since its last summary, and the
+    # most connections the address held at once as the site counted them (the load
+    # generator's own count also takes those the kernel has made but the site not yet taken).
     kill "$site_pid"
     wait "$site_pid" || fail "qob-site did not stop cleanly"
     site_pid=""
+    most=$(sed -n 's/.*connections: at most \([0-9]*\) of one address were open at once.*/\1/p' \
+        "$work/site.log")
+    [ -n "$most" ] || fail "the site did not tell the most connections one address held"
+    at_most "$most" 64 || fail "$most connections of one address were open at once, over its 64"
     lines=$(grep -c ' http: ' "$work/site.log" || true)
     at_most "$lines" 1000 || fail "$closed refused connections wrote $lines lines to the log"
     grep ' http: connections refused.*: 127\.0\.0\.1 [0-9]' "$work/site.log" ||

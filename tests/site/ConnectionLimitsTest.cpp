@@ -178,7 +178,9 @@ TEST(ConnectionLimits, RefusalsAreCountedInOneLineNotOneEach) {
     limits.stop();
     const std::string lines = log.lines();
     EXPECT_NE(lines.find("192.0.2.7 1000"), std::string::npos) << lines;
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
+    // And at the end, the most the address held at once.
+    EXPECT_NE(lines.find("at most 1 of one address were open at once"), std::string::npos) << lines;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2) << lines;
 }
 
 }  // namespace
