@@ -18,17 +18,21 @@ constexpr qint64 kAnswerLimit = 16 * 1024;
 ChallengeFetch::ChallengeFetch(QObject* parent) : QObject(parent) {}
 
 ChallengeFetch::~ChallengeFetch() {
-    if (m_reply) m_reply->abort();
+    cancel();
+}
+
+void ChallengeFetch::cancel() {
+    if (!m_reply) return;
+    QNetworkReply* old = m_reply;
+    m_reply.clear();
+    // Aborted, a reply says it has finished: nobody is to hear it now.
+    old->disconnect(this);
+    old->abort();
+    old->deleteLater();
 }
 
 void ChallengeFetch::fetch(const QString& siteUrl, Done done) {
-    if (m_reply) {
-        QNetworkReply* old = m_reply;
-        m_reply.clear();
-        old->disconnect(this);
-        old->abort();
-        old->deleteLater();
-    }
+    cancel();
     if (!m_network) m_network = new QNetworkAccessManager(this);
     QNetworkRequest request(QUrl(siteUrl + QStringLiteral("/qob/challenge")));
     request.setTransferTimeout(kTimeoutMs);

@@ -34,6 +34,8 @@ class ChallengeFetch : public QObject {
 
   private:
     void finished(QNetworkReply* reply, const Done& done);
+    // Drops the reply on its way, if any, without a word to its callback.
+    void cancel();
 
     QNetworkAccessManager* m_network = nullptr;
     QPointer<QNetworkReply> m_reply;
